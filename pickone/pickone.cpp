@@ -1,0 +1,58 @@
+// PICKONE: waits silently for one of the keys listed on the command line and
+// ends with that key's byte as the exit status.
+
+#include "platform/console.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr int usage_status = 255;
+// Input that ends before an answer must not look like any listed key
+// a caller is likely to test for, and must never leave us spinning.
+constexpr int no_answer_status = 255;
+
+constexpr char usage_text[] =
+    "Replycatch V1.1\n"
+    "\n"
+    "Usage:    PICKONE <list of valid answers>\n"
+    "Example:  PICKONE YyNn\n"
+    "\n"
+    "Upon return from PICKONE, ERRORLEVEL can be tested in a batch file.\n"
+    "ERRORLEVEL will be set to the ASCII value of the character pressed).\n"
+    "\n"
+    "NOTE:  Test ERRORLEVEL in descending order.  E.g.:\n"
+    "\n"
+    "  if ERRORLEVEL 121 goto :Y_PRESSED\n"
+    "  if ERRORLEVEL 110 goto :N_PRESSED\n"
+    "  if ERRORLEVEL  89 goto :Y_PRESSED\n"
+    "  if ERRORLEVEL  78 goto :N_PRESSED\n";
+
+// 1-based position of key in answers, or 0 when it is not listed.
+std::size_t find_answer(int key, const char* answers)
+{
+    for (std::size_t i = 0; answers[i] != '\0'; ++i) {
+        if (static_cast<unsigned char>(answers[i]) == key)
+            return i + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int program_main(int argc, char** argv)
+{
+    if (argc < 2) {
+        console_write(usage_text);
+        return usage_status;
+    }
+    // The argument itself is the list: no copy, so no length limit.
+    const char* const answers = argv[1];
+    for (;;) {
+        int const key = console_read_key();
+        if (key == end_of_input)
+            return no_answer_status;
+        if (find_answer(key, answers) != 0)
+            return key;
+    }
+}

@@ -1,0 +1,16 @@
+# POSIX: ordinary executables that link at run time against libc alone.
+set(FLANK_NAME flank)
+set(PICKONE_NAME pickone)
+
+function(add_console_program target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME" "SOURCES")
+    set(sources ${ARG_SOURCES} platform/posix/start.cpp platform/posix/output.cpp)
+    if(ARG_KEYBOARD)
+        list(APPEND sources platform/posix/keyboard.cpp platform/posix/key_decoder.cpp)
+    endif()
+    add_executable(${target} ${sources})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME})
+    target_link_libraries(${target} PRIVATE program_options)
+    # Nothing of libstdc++ or libm is used: drop them from the run-time needs.
+    target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,-O1)
+endfunction()

@@ -1,0 +1,82 @@
+"""The FLANK case table and the bits every home's runner needs to read it."""
+
+import json
+import pathlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def _bytes(text):
+    return text.encode("latin-1")
+
+
+def _argument(item):
+    if isinstance(item, dict):
+        return _bytes(item["repeat"]) * item["times"]
+    return _bytes(item)
+
+
+class FlankCase:
+    def __init__(self, raw):
+        self.name = raw["name"]
+        self.args = [_argument(a) for a in raw["args"]]
+        self.tail = _bytes(raw["tail"]) if "tail" in raw else None
+        self.status = raw["status"]
+        self.usage = raw.get("usage", False)
+        self.out = raw.get("out", [])
+        self.homes = raw.get("homes", ["posix", "dos", "windows"])
+
+    def expected(self, line_end=b"\n"):
+        """The exact bytes the program must write, with this home's line end."""
+        if self.usage:
+            return (HERE / "flank_usage.txt").read_bytes().replace(b"\n", line_end)
+        out = b""
+        for piece in self.out:
+            if isinstance(piece, int):
+                out += b" " * piece
+            else:
+                out += _bytes(piece).replace(b"\n", line_end)
+        return out
+
+    def command_tail(self):
+        """What follows the program name on a DOS or Windows command line."""
+        if self.tail is not None:
+            return self.tail
+        return b" ".join(quote_argument(a) for a in self.args)
+
+
+def flank_cases(home):
+    table = json.loads((HERE / "flank_cases.json").read_text(encoding="utf-8"))
+    return [FlankCase(c) for c in table["cases"] if home in c.get("homes", [home])]
+
+
+def quote_argument(arg):
+    """Quotes one argument so that the command-tail splitter gives it back."""
+    if arg and not any(c in arg for c in b' \t"'):
+        return arg
+    out = b'"'
+    backslashes = 0
+    for c in arg:
+        if c == ord("\\"):
+            backslashes += 1
+            continue
+        if c == ord('"'):
+            out += b"\\" * (2 * backslashes + 1) + b'"'
+        else:
+            out += b"\\" * backslashes + bytes([c])
+        backslashes = 0
+    return out + b"\\" * (2 * backslashes) + b'"'
+
+
+def usage(program):
+    return (HERE / f"{program}_usage.txt").read_bytes()
+
+
+def report(results):
+    """Prints one line per failure and the closing count; returns the exit code."""
+    failed = [r for r in results if not r[1]]
+    for name, ok, detail in results:
+        if not ok:
+            print(f"FAIL {name}: {detail}")
+    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
+    return 1 if failed else 0
