@@ -11,8 +11,6 @@ class Writer {
 public:
     explicit Writer(const ArgumentStorage& storage) : storage_(storage) {}
 
-    bool full() const { return used_ == storage_.capacity; }
-
     void put(char c)
     {
         // The last byte is kept for the closing zero.

@@ -209,7 +209,9 @@ KeyBytes KeyDecoder::feed(unsigned char byte)
             param_index_ = 1;
         return nothing;
     }
-    if (byte < 0x40) {
+    // rxvt ends Shift-modified keys with '$', otherwise an intermediate byte.
+    bool const rxvt_shift = state_ == State::csi && byte == '$';
+    if (byte < 0x40 && !rxvt_shift) {
         // Private markers and intermediates: no key of ours uses them.
         malformed_ = true;
         return nothing;

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Prints every size, speed and memory figure of the two programs in one table.
+
+Run from the source tree after building the presets (bash tests/all.sh):
+    python3 bench/bench.py
+Each row names the goal and the command behind the figure.
+"""
+
+import fcntl
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build"
+USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
+rows = []
+
+
+def row(figure, value, goal, command):
+    rows.append((figure, value, goal, command))
+
+
+def instructions(argv):
+    """Whole-process instruction count under callgrind."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = pathlib.Path(tmp) / "callgrind.out"
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return int(re.search(r"^summary:\s*(\d+)", out.read_text(), re.M).group(1))
+
+
+def flank_instructions():
+    flank = BUILD / "default" / "flank"
+    if not shutil.which("valgrind") or not flank.exists():
+        return
+    line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True).stdout
+    own = instructions([str(flank), *USAGE_EXAMPLE])
+    true = instructions(["/bin/true"])
+    printf = instructions(["/usr/bin/printf", "%s", line.decode("latin-1")])
+    command = "valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
+    row("flank instructions", f"{own:,}", "", command)
+    row("flank / true", f"{own / true:.2f}", "<= 1.05", f"beside /bin/true ({true:,})")
+    row("flank / printf", f"{own / printf:.2f}", "<= 0.45", f"beside /usr/bin/printf of the same line ({printf:,})")
+
+
+def on_terminal(answers):
+    master, slave = os.openpty()
+
+    def control_terminal():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen([BUILD / "default" / "pickone", answers], stdin=slave, stdout=slave,
+                               stderr=slave, preexec_fn=control_terminal)
+    os.close(slave)
+    while termios.tcgetattr(master)[3] & termios.ECHO:
+        time.sleep(0.001)
+    return master, process
+
+
+def pickone_waiting():
+    if not (BUILD / "default" / "pickone").exists():
+        return
+    master, process = on_terminal("y")
+    time.sleep(2)
+    fields = pathlib.Path(f"/proc/{process.pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])
+    os.write(master, b"y")
+    process.wait()
+    os.close(master)
+    row("pickone CPU while waiting 2 s", f"{ticks} ticks", "0 ticks", "utime+stime from /proc/PID/stat")
+
+    delays = []
+    for _ in range(10):
+        master, process = on_terminal("\x1b")
+        start = time.monotonic()
+        os.write(master, b"\x1b")
+        process.wait()
+        delays.append(time.monotonic() - start)
+        os.close(master)
+    delays.sort()
+    row("pickone lone Escape to exit", f"{delays[len(delays) // 2] * 1000:.0f} ms", "<= 60 ms",
+        "median of 10 at a pseudo-terminal")
+
+
+def sizes():
+    for name, goal in [("FLANK.COM", 1536), ("PICKONE.COM", 1024)]:
+        path = BUILD / "dos" / name
+        if path.exists():
+            row(f"{name} size", f"{path.stat().st_size:,} bytes", f"<= {goal:,}", f"stat build/dos/{name}")
+    for name in ["flank.exe", "pickone.exe"]:
+        path = BUILD / "windows" / name
+        if not path.exists():
+            continue
+        row(f"{name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/windows/{name}")
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True, text=True).stdout
+        dlls = ", ".join(re.findall(r"DLL Name: (\S+)", dump))
+        row(f"{name} imports", dlls, "system DLLs only", "x86_64-w64-mingw32-objdump -p")
+
+
+def fuzz_figures():
+    log_dir = BUILD / "fuzz" / "logs"
+    for log in sorted(log_dir.glob("fuzz_*.log")) if log_dir.exists() else []:
+        done = re.findall(r"Done (\d+) runs in (\d+) second", log.read_text(errors="replace"))
+        if done:
+            runs, seconds = map(int, done[-1])
+            row(f"{log.stem} executions", f"{runs:,} ({runs // max(seconds, 1):,}/s)", "",
+                f"build/fuzz/{log.stem} -max_total_time={seconds}")
+
+
+def main():
+    flank_instructions()
+    pickone_waiting()
+    sizes()
+    fuzz_figures()
+    widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]
+    print(f"{'figure':<{widths[0]}}  {'value':>{widths[1]}}  {'goal':<{widths[2]}}  how")
+    for figure, value, goal, command in rows:
+        print(f"{figure:<{widths[0]}}  {value:>{widths[1]}}  {goal:<{widths[2]}}  {command}")
+    return 0 if rows else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,8 @@
+#!/bin/bash
+# Builds every home and runs all of its tests: the README's test command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+for preset in default; do
+    echo "=== $preset"
+    cmake --workflow --preset "$preset" --fresh
+done

@@ -1,0 +1,191 @@
+"""PICKONE end to end: at a real pseudo-terminal, and with redirected input."""
+
+import fcntl
+import os
+import select
+import signal
+import subprocess
+import sys
+import termios
+import time
+
+from cases import report, usage
+
+PROGRAM = None
+TIMEOUT = 5
+
+
+class Terminal:
+    """PICKONE started on a fresh pseudo-terminal as its controlling terminal."""
+
+    def __init__(self, answers, typed_ahead=b""):
+        self.master, slave = os.openpty()
+        self.found = termios.tcgetattr(self.master)
+        if typed_ahead:
+            os.write(self.master, typed_ahead)
+
+        def control_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen([PROGRAM, answers], stdin=slave, stdout=slave,
+                                        stderr=slave, preexec_fn=control_terminal)
+        os.close(slave)
+        self.output = b""
+
+    def wait_until_taken(self):
+        """Waits until PICKONE has switched echo off."""
+        deadline = time.monotonic() + TIMEOUT
+        while termios.tcgetattr(self.master)[3] & termios.ECHO:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise AssertionError("terminal never left echo mode")
+            time.sleep(0.005)
+
+    def type(self, *chunks, pause=0.0):
+        for chunk in chunks:
+            os.write(self.master, chunk)
+            if pause:
+                time.sleep(pause)
+
+    def finish(self):
+        """Waits for the end; returns the status (negative: killed by that signal)."""
+        try:
+            status = self.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            status = "hung"
+        self.modes = termios.tcgetattr(self.master)
+        while select.select([self.master], [], [], 0.05)[0]:
+            try:
+                chunk = os.read(self.master, 1024)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.output += chunk
+        os.close(self.master)
+        return status
+
+    def restored(self):
+        # Input, output, control and local flags, and the special characters.
+        return self.modes[:4] == self.found[:4] and self.modes[6] == self.found[6]
+
+
+def check(results, name, problems):
+    results.append((name, not problems, "; ".join(problems)))
+
+
+# answers, keys typed once PICKONE waits, status
+KEY_CASES = [
+    ("first listed key", "YyNn", [b"y"], ord("y")),
+    ("other keys ignored", "YyNn", [b"x?q N"], ord("N")),
+    ("case matters", "y", [b"Yy"], ord("y")),
+    ("Enter gives 13", "\r", [b"\r"], 13),
+    ("Backspace gives 8", "\b", [b"\x7f"], 8),
+    ("Up only through its scan code", "H", [b"\x1b[A"], 72),
+    ("Up never answers a listed letter", "ABCD", [b"\x1b[A\x1bOA", b"D"], ord("D")),
+    ("unknown sequence swallowed", "5~", [b"\x1b[25~", b"~"], ord("~")),
+    ("lone Escape", "\x1b", [b"\x1b"], 27),
+    ("Escape sequence split across reads", "\x1bH", [b"\x1b", b"[", b"A"], 72),
+    ("F10 through its scan code", "D", [b"\x1b[21~"], 68),
+    ("byte 186 as itself", "\xba", [b"\xba"], 186),
+]
+
+
+def key_cases(results):
+    for name, answers, chunks, expected in KEY_CASES:
+        term = Terminal(answers)
+        term.wait_until_taken()
+        term.type(*chunks, pause=0.01)
+        status = term.finish()
+        problems = []
+        if status != expected:
+            problems.append(f"status {status}, expected {expected}")
+        if term.output:
+            problems.append(f"wrote or echoed {term.output!r}")
+        if not term.restored():
+            problems.append("terminal modes not restored")
+        check(results, name, problems)
+
+
+def typed_ahead(results):
+    term = Terminal("nYy", typed_ahead=b"xYn")
+    status = term.finish()
+    check(results, "keys typed ahead are read first, in order",
+          [] if status == ord("Y") else [f"status {status}, expected {ord('Y')}"])
+
+
+def signal_cases(results):
+    for name, deliver, number in [
+        ("Ctrl-C ends by SIGINT", lambda t: t.type(b"\x03"), signal.SIGINT),
+        ("Ctrl-\\ ends by SIGQUIT", lambda t: t.type(b"\x1c"), signal.SIGQUIT),
+        ("SIGTERM", lambda t: t.process.send_signal(signal.SIGTERM), signal.SIGTERM),
+        ("SIGHUP", lambda t: t.process.send_signal(signal.SIGHUP), signal.SIGHUP),
+        ("signal in the middle of a sequence", lambda t: (t.type(b"\x1b["), t.process.send_signal(signal.SIGTERM)),
+         signal.SIGTERM),
+    ]:
+        term = Terminal("y")
+        term.wait_until_taken()
+        deliver(term)
+        status = term.finish()
+        problems = []
+        if status != -number:
+            problems.append(f"status {status}, expected death by signal {number}")
+        if not term.restored():
+            problems.append("terminal modes not restored")
+        check(results, name, problems)
+
+
+def redirected(results):
+    for name, stdin, answers, expected in [
+        ("pipe bytes unchanged, no decoding", b"x\x1b[A", "[", ord("[")),
+        ("pipe Enter as it stands", b"\n", "\n", 10),
+        ("end of input gives 255", b"abc", "z", 255),
+        ("empty input gives 255", b"", "z", 255),
+    ]:
+        run = subprocess.run([PROGRAM, answers], input=stdin, capture_output=True, timeout=TIMEOUT)
+        problems = []
+        if run.returncode != expected:
+            problems.append(f"status {run.returncode}, expected {expected}")
+        if run.stdout or run.stderr:
+            problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
+        check(results, name, problems)
+
+    # What PICKONE does not take stays in the file for the next reader.
+    with open(os.devnull, "rb") as null:
+        run = subprocess.run([PROGRAM, "y"], stdin=null, capture_output=True, timeout=TIMEOUT)
+    check(results, "/dev/null gives 255", [] if run.returncode == 255 else [f"status {run.returncode}"])
+    read, write = os.pipe()
+    os.write(write, b"aby")
+    os.close(write)
+    subprocess.run([PROGRAM, "b"], stdin=read, timeout=TIMEOUT)
+    rest = os.read(read, 16)
+    os.close(read)
+    check(results, "reads no further than the accepted key", [] if rest == b"y" else [f"left {rest!r}"])
+
+
+def usage_screen(results):
+    run = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    problems = []
+    if run.stdout != usage("pickone"):
+        problems.append(f"wrote {run.stdout[:80]!r}...")
+    if run.returncode != 255:
+        problems.append(f"status {run.returncode}, expected 255")
+    check(results, "no list shows usage with 255", problems)
+
+
+def main(program):
+    global PROGRAM
+    PROGRAM = program
+    results = []
+    usage_screen(results)
+    key_cases(results)
+    typed_ahead(results)
+    signal_cases(results)
+    redirected(results)
+    return report(results)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

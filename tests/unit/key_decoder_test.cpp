@@ -1,0 +1,93 @@
+#include "platform/posix/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int erase_character = 127;
+
+struct DecoderCase {
+    const char* what;
+    // Bytes as they arrive; the wait runs out after each chunk.
+    std::vector<std::string> chunks;
+    std::vector<int> keys;
+};
+
+std::vector<int> decode(const std::vector<std::string>& chunks)
+{
+    KeyDecoder decoder(erase_character);
+    std::vector<int> keys;
+    auto const take = [&keys](KeyBytes got) {
+        for (int i = 0; i < got.count; ++i)
+            keys.push_back(got.bytes[i]);
+    };
+    for (const std::string& chunk : chunks) {
+        for (char c : chunk)
+            take(decoder.feed(static_cast<unsigned char>(c)));
+        if (decoder.pending())
+            take(decoder.time_out());
+    }
+    return keys;
+}
+
+const DecoderCase decoder_cases[] = {
+    {"plain characters", {"aZ9\r"}, {'a', 'Z', '9', 13}},
+    {"erase is DOS Backspace", {"\x7f\b"}, {8, 8}},
+    {"lone Escape after the wait", {"\x1b"}, {27}},
+    {"two Escapes", {"\x1b\x1b"}, {27, 27}},
+    {"Escape then a letter later", {"\x1b", "x"}, {27, 'x'}},
+
+    {"xterm cursor keys", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, {0, 72, 0, 80, 0, 75, 0, 77}},
+    {"application cursor keys", {"\x1bOA\x1bOD"}, {0, 72, 0, 75}},
+    {"Home and End", {"\x1b[H\x1b[F\x1bOH\x1b[1~\x1b[4~"}, {0, 71, 0, 79, 0, 71, 0, 71, 0, 79}},
+    {"editing keys", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {0, 82, 0, 83, 0, 73, 0, 81}},
+    {"F1-F4 in SS3 form", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0, 59, 0, 60, 0, 61, 0, 62}},
+    {"F5-F12 in VT220 form", {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~"}, {0, 63, 0, 64, 0, 68, 0, 133, 0, 134}},
+    {"VT220 F1-F4", {"\x1b[11~\x1b[14~"}, {0, 59, 0, 62}},
+    {"Linux console F1-F5", {"\x1b[[A\x1b[[E"}, {0, 59, 0, 63}},
+    {"Shift-Tab", {"\x1b[Z"}, {0, 15}},
+
+    {"Ctrl with cursor keys", {"\x1b[1;5A\x1b[1;5B\x1b[1;5D\x1b[1;5C"}, {0, 141, 0, 145, 0, 115, 0, 116}},
+    {"Ctrl-Home, Ctrl-End", {"\x1b[1;5H\x1b[1;5F"}, {0, 119, 0, 117}},
+    {"Ctrl-PgUp, Ctrl-PgDn", {"\x1b[5;5~\x1b[6;5~"}, {0, 132, 0, 118}},
+    {"Shift, Ctrl, Alt with F1", {"\x1b[1;2P\x1b[1;5P\x1b[1;3P"}, {0, 84, 0, 94, 0, 104}},
+    {"modifiers with F10", {"\x1b[21;2~\x1b[21;5~\x1b[21;3~"}, {0, 93, 0, 103, 0, 113}},
+    {"old SS3 modifier form", {"\x1bO2P\x1bO5P"}, {0, 84, 0, 94}},
+    {"Meta counts as Alt", {"\x1b[1;9P"}, {0, 104}},
+    {"Shift alone leaves cursor keys", {"\x1b[1;2A"}, {0, 72}},
+
+    {"rxvt Shift and Ctrl cursor keys", {"\x1b[a\x1bOa\x1bOd"}, {0, 72, 0, 141, 0, 115}},
+    {"rxvt Ctrl and Shift editing keys", {"\x1b[5^\x1b[11^\x1b[11$"}, {0, 132, 0, 94, 0, 84}},
+
+    {"Alt with letters", {"\x1bq\x1bP\x1b" "a\x1bL\x1bz\x1bm"}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
+    {"Alt with digits", {"\x1b" "1\x1b" "9\x1b" "0"}, {0, 120, 0, 128, 0, 129}},
+    {"ESC O alone is Alt-O", {"\x1bO"}, {0, 24}},
+    {"keypad in application mode", {"\x1bOM\x1bOk\x1bOp"}, {13, '+', '0'}},
+
+    {"unknown sequences are swallowed whole", {"\x1b[99~\x1b[?1;2c\x1b[1;2;3A\x1b[5X" "b"}, {'b'}},
+    {"Alt with punctuation is swallowed", {"\x1b;b"}, {'b'}},
+    {"control byte cuts a sequence short", {"\x1b[1\r"}, {13}},
+    {"Escape restarts a sequence", {"\x1b[1\x1b[A"}, {0, 72}},
+    {"half a sequence then the wait runs out", {"\x1b[", "A"}, {'A'}},
+    {"huge parameters stay bounded", {"\x1b[99999999999999999999~x"}, {'x'}},
+};
+
+void PrintTo(const DecoderCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class DecodeKeys : public testing::TestWithParam<DecoderCase> {};
+
+TEST_P(DecodeKeys, GivesDosKeyBytes)
+{
+    EXPECT_EQ(decode(GetParam().chunks), GetParam().keys) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DecodeKeys, testing::ValuesIn(decoder_cases));
+
+} // namespace
