@@ -1,0 +1,31 @@
+/* A .COM image: DOS loads the file as it stands at offset 100h of one
+   segment, after the program segment prefix. Linked as ELF, then copied
+   out as a flat binary. */
+ENTRY(_start)
+
+/* The command tail in the program segment prefix. */
+psp_tail_length = 0x80;
+psp_tail = 0x81;
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.text.start))
+        *(.text .text.*)
+    }
+    .rodata : { *(.rodata .rodata.*) }
+    .data : { *(.data .data.*) }
+    .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+    /* Not in the file: the start-up code clears it. */
+    .bss (NOLOAD) : {
+        __bss_start = .;
+        *(.bss .bss.*)
+        *(COMMON)
+        __bss_end = .;
+    }
+    /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.*) }
+}
+
+ASSERT(SIZEOF(.init_array) == 0, "static constructors would never run")
+ASSERT(__bss_end <= 0xF000, "image and data leave too little stack")

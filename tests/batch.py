@@ -1,0 +1,73 @@
+"""Builds one batch file that runs many cases under a DOS or Windows shell and
+judges their exit statuses with IF ERRORLEVEL, from the highest value down.
+
+Each case writes its standard output to O<n>.TXT (redirection first on the
+line: DOSBox's shell drops a redirection that follows an odd number of
+quotes) and appends "<n> ok" or "<n> bad" to R.TXT.
+"""
+
+import pathlib
+
+RESULTS = "R.TXT"
+UNSAFE = set(b"%<>|&^\r\n")
+
+
+class Batch:
+    def __init__(self):
+        self.lines = []
+        self.checks = []  # (number, name, output file or None, expected bytes or None)
+
+    def run(self, name, command_line, status, expected=None, stdin=None):
+        """Adds one run; command_line is bytes exactly as the shell gets them."""
+        bad = UNSAFE.intersection(command_line)
+        if bad:
+            raise ValueError(f"{name}: the shell would act on {bytes(sorted(bad))!r}")
+        number = len(self.checks) + 1
+        output = f"O{number}.TXT"
+        redirect = f"> {output} " + (f"< {stdin} " if stdin else "")
+        self.lines.append(redirect.encode() + command_line)
+        # ERRORLEVEL n is true for every status >= n.
+        if status < 255:
+            self.lines.append(f"IF ERRORLEVEL {status + 1} GOTO BAD{number}".encode())
+        self.lines += [
+            f"IF ERRORLEVEL {status} GOTO OK{number}".encode(),
+            f":BAD{number}".encode(),
+            f">> {RESULTS} ECHO {number} bad".encode(),
+            f"GOTO END{number}".encode(),
+            f":OK{number}".encode(),
+            f">> {RESULTS} ECHO {number} ok".encode(),
+            f":END{number}".encode(),
+        ]
+        self.checks.append((number, name, output, expected, status))
+
+    def write(self, path, header=(), footer=()):
+        lines = [l.encode() if isinstance(l, str) else l for l in header]
+        lines += self.lines
+        lines += [l.encode() if isinstance(l, str) else l for l in footer]
+        pathlib.Path(path).write_bytes(b"\r\n".join(lines) + b"\r\n")
+
+    def judge(self, folder):
+        """Reads what the shell left behind; returns (name, ok, detail) per run."""
+        folder = pathlib.Path(folder)
+        verdicts = {}
+        results = folder / RESULTS
+        if results.exists():
+            for line in results.read_bytes().decode("latin-1").splitlines():
+                fields = line.split()
+                if len(fields) == 2:
+                    verdicts[int(fields[0])] = fields[1]
+        outcome = []
+        for number, name, output, expected, status in self.checks:
+            problems = []
+            verdict = verdicts.get(number)
+            if verdict is None:
+                problems.append("never ran (the shell stopped or hung)")
+            elif verdict != "ok":
+                problems.append(f"status is not {status}")
+            if expected is not None:
+                path = folder / output
+                got = path.read_bytes() if path.exists() else None
+                if got != expected:
+                    problems.append(f"wrote {got[:200] if got else got!r}, expected {expected[:200]!r}")
+            outcome.append((name, not problems, "; ".join(problems)))
+        return outcome

@@ -1,0 +1,49 @@
+"""What the DOS and Windows runners share: the runs every shell must pass, and
+how a missing tool is handled."""
+
+import os
+import shutil
+import sys
+
+from batch import Batch
+from cases import flank_cases, usage
+
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE
+
+# name, bytes in the key file (None: NUL), answers, status
+PICKONE_REDIRECTED = [
+    ("answer after ignored bytes", b"x?N", b"YyNn", 78),
+    ("case matters", b"Yy", b"y", 121),
+    ("byte 186 as itself", b"\xba", b"\xba", 186),
+    ("file with no accepted byte gives 255", b"abc", b"z", 255),
+    ("empty file gives 255", b"", b"z", 255),
+    ("NUL gives 255", None, b"z", 255),
+]
+
+
+def require(tool):
+    """Returns the tool's path; when missing, skips (or fails in CI) and exits."""
+    path = shutil.which(tool)
+    if path:
+        return path
+    if os.environ.get("CI") == "true":
+        print(f"{tool} is missing: these tests must run in CI")
+        sys.exit(1)
+    print(f"skipped: {tool} is not installed")
+    sys.exit(SKIPPED)
+
+
+def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):
+    """The FLANK case table and the redirected PICKONE runs, as one batch."""
+    batch = Batch()
+    for case in flank_cases(home):
+        tail = case.command_tail()
+        batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status, case.expected(line_end))
+    batch.run("PICKONE usage", pickone, 255, usage("pickone").replace(b"\n", line_end))
+    for number, (name, keys, answers, status) in enumerate(PICKONE_REDIRECTED, 1):
+        stdin = "NUL"
+        if keys is not None:
+            stdin = f"K{number}.TXT"
+            (folder / stdin).write_bytes(keys)
+        batch.run(f"PICKONE {name}", pickone + b" " + answers, status, b"", stdin=stdin)
+    return batch
