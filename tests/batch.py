@@ -61,13 +61,14 @@ class Batch:
             problems = []
             verdict = verdicts.get(number)
             if verdict is None:
-                problems.append("never ran (the shell stopped or hung)")
-            elif verdict != "ok":
+                outcome.append((name, False, "never ran (the shell stopped or hung)"))
+                continue
+            if verdict != "ok":
                 problems.append(f"status is not {status}")
             if expected is not None:
                 path = folder / output
                 got = path.read_bytes() if path.exists() else None
                 if got != expected:
-                    problems.append(f"wrote {got[:200] if got else got!r}, expected {expected[:200]!r}")
+                    problems.append(f"wrote {got[:90] if got else got!r}, expected {expected[:90]!r}")
             outcome.append((name, not problems, "; ".join(problems)))
         return outcome

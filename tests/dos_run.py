@@ -25,7 +25,7 @@ TIMEOUT = 120
 
 def main(build):
     dosbox = require("dosbox")
-    build = pathlib.Path(build)
+    build = pathlib.Path(build).resolve()
     folder = build / "dostest"
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir()

@@ -1,0 +1,97 @@
+"""Runs flank.exe and pickone.exe in cmd.exe under Wine: one generated batch
+file for the case table and redirected input, then PICKONE at the Wine
+console, driven through tmux."""
+
+import os
+import pathlib
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+from cases import report
+from homes import require, standard_batch
+
+TIMEOUT = 180
+
+
+def wine_environment(build):
+    return dict(os.environ, WINEPREFIX=str(build / "wineprefix"), WINEDEBUG="-all",
+                WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+
+def batch_runs(wine, build, folder, env):
+    batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe")
+    # Bytes pass through cmd.exe unchanged when its code page is the ANSI one.
+    batch.write(folder / "RUN.BAT", header=["@ECHO OFF", "CHCP 1252 > NUL"])
+    try:
+        subprocess.run([wine, "cmd", "/c", "RUN.BAT"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        print(f"cmd.exe did not finish within {TIMEOUT} s")
+    return batch.judge(folder)
+
+
+# name, answers, keys as tmux send-keys names, status
+CONSOLE_CASES = [
+    ("console: an ignored key, then an accepted one", "YyNn", ["x", "N"], ord("N")),
+    ("console: Up through its scan code", "H", ["Up"], 72),
+    # Wine's console knows "ESC [ letter" keys only, not "ESC [ n ~" or SS3 ones.
+    ("console: Left through its scan code", "K", ["Left"], 75),
+]
+
+
+def console_runs(folder, env):
+    """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
+    if not shutil.which("tmux"):
+        require("tmux")
+    results = []
+    socket = f"pickone-test-{os.getpid()}"
+    tmux = ["tmux", "-L", socket]
+    try:
+        for number, (name, answers, keys, expected) in enumerate(CONSOLE_CASES, 1):
+            status_file = folder / f"console{number}.txt"
+            script = (f"wine pickone.exe {shlex.quote(answers)} > console{number}.out; "
+                      f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
+            subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
+                           env=env, check=True)
+            time.sleep(2)
+            for key in keys:
+                subprocess.run(tmux + ["send-keys", key], env=env, check=True)
+                time.sleep(0.3)
+            deadline = time.monotonic() + 30
+            while not status_file.exists() and time.monotonic() < deadline:
+                time.sleep(0.1)
+            if not status_file.exists():
+                subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
+                results.append((name, False, "no status: PICKONE did not end"))
+                continue
+            status = int(status_file.read_text().strip())
+            problems = [] if status == expected else [f"status {status}, expected {expected}"]
+            results.append((name, not problems, "; ".join(problems)))
+    finally:
+        subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
+    return results
+
+
+def main(build):
+    wine = require("wine")
+    build = pathlib.Path(build).resolve()
+    folder = build / "wintest"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    for program in ["flank.exe", "pickone.exe"]:
+        shutil.copy(build / program, folder / program)
+    env = wine_environment(build)
+    # The first start builds the prefix; let it settle before timing anything.
+    subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
+    results = batch_runs(wine, build, folder, env)
+    results += console_runs(folder, env)
+    return report(results)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
