@@ -106,13 +106,13 @@ def sizes():
 
 
 def fuzz_figures():
-    log_dir = BUILD / "fuzz" / "logs"
+    log_dir = BUILD / "fuzz" / "tests" / "fuzz" / "logs"
     for log in sorted(log_dir.glob("fuzz_*.log")) if log_dir.exists() else []:
         done = re.findall(r"Done (\d+) runs in (\d+) second", log.read_text(errors="replace"))
         if done:
             runs, seconds = map(int, done[-1])
             row(f"{log.stem} executions", f"{runs:,} ({runs // max(seconds, 1):,}/s)", "",
-                f"build/fuzz/{log.stem} -max_total_time={seconds}")
+                f"build/fuzz/tests/fuzz/{log.stem} -max_total_time={seconds}")
 
 
 def main():
