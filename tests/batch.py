@@ -18,7 +18,8 @@ class Batch:
         self.checks = []  # (number, name, output file or None, expected bytes or None)
 
     def run(self, name, command_line, status, expected=None, stdin=None):
-        """Adds one run; command_line is bytes exactly as the shell gets them."""
+        """Adds one run; command_line is bytes exactly as the shell gets them.
+        A status of None leaves the status unjudged."""
         bad = UNSAFE.intersection(command_line)
         if bad:
             raise ValueError(f"{name}: the shell would act on {bytes(sorted(bad))!r}")
@@ -26,6 +27,11 @@ class Batch:
         output = f"O{number}.TXT"
         redirect = f"> {output} " + (f"< {stdin} " if stdin else "")
         self.lines.append(redirect.encode() + command_line)
+        if status is None:
+            # Only the output is judged.
+            self.lines.append(f">> {RESULTS} ECHO {number} ok".encode())
+            self.checks.append((number, name, output, expected, status))
+            return
         # ERRORLEVEL n is true for every status >= n.
         if status < 255:
             self.lines.append(f"IF ERRORLEVEL {status + 1} GOTO BAD{number}".encode())

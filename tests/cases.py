@@ -80,3 +80,20 @@ def report(results):
             print(f"FAIL {name}: {detail}")
     print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
     return 1 if failed else 0
+
+
+# The README's example scripts (examples/): keys fed to standard input, the
+# answer line they end with, and the exit status of the shell and cmd.exe forms.
+EXAMPLE_RUNS = [
+    ("yes", b"xy", b"Updating.\n", 0),
+    ("no", b"N", b"Nothing changed.\n", 0),
+    ("no answer", b"q", b"No answer.\n", 1),
+]
+
+
+def example_output(answer, line_end=b"\n"):
+    border = b"+" + b"-" * 37 + b"+"
+    box = (b"  " + border + b"\n"
+           + b"  \xba  Proceed with the update? (Y/N)" + b" " * 5 + b"\xba\n"
+           + b"  " + border + b"\n")
+    return (box + answer).replace(b"\n", line_end)

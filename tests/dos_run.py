@@ -7,7 +7,7 @@ import subprocess
 import sys
 
 from cases import report
-from homes import require, standard_batch
+from homes import example_runs, require, standard_batch
 
 DOSBOX_CONFIG = """\
 [sdl]
@@ -31,7 +31,10 @@ def main(build):
     folder.mkdir()
     for program in ["FLANK.COM", "PICKONE.COM"]:
         shutil.copy(build / program, folder / program)
+    shutil.copy(pathlib.Path(__file__).parent.parent / "examples" / "BOX.BAT", folder / "BOX.BAT")
     batch = standard_batch(folder, "dos", b"FLANK.COM", b"PICKONE.COM")
+    # COMMAND /C, as DOS takes no redirection for a batch file itself.
+    example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
     batch.write(folder / "RUN.BAT", footer=["EXIT"])
     (folder / "dosbox.conf").write_text(DOSBOX_CONFIG)
 

@@ -6,7 +6,7 @@ import shutil
 import sys
 
 from batch import Batch
-from cases import flank_cases, usage
+from cases import EXAMPLE_RUNS, example_output, flank_cases, usage
 
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 
@@ -47,3 +47,12 @@ def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):
             (folder / stdin).write_bytes(keys)
         batch.run(f"PICKONE {name}", pickone + b" " + answers, status, b"", stdin=stdin)
     return batch
+
+
+def example_runs(batch, folder, command, judge_status, line_end=b"\r\n"):
+    """Runs the example batch file with each answer fed to standard input."""
+    for number, (name, keys, answer, status) in enumerate(EXAMPLE_RUNS, 1):
+        stdin = f"E{number}.TXT"
+        (folder / stdin).write_bytes(keys)
+        batch.run(f"example batch file, {name}", command, status if judge_status else None,
+                  example_output(answer, line_end), stdin=stdin)

@@ -11,7 +11,7 @@ import sys
 import time
 
 from cases import report
-from homes import require, standard_batch
+from homes import example_runs, require, standard_batch
 
 TIMEOUT = 180
 
@@ -23,6 +23,7 @@ def wine_environment(build):
 
 def batch_runs(wine, build, folder, env):
     batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe")
+    example_runs(batch, folder, b"cmd /c box.cmd", judge_status=True)
     # Bytes pass through cmd.exe unchanged when its code page is the ANSI one.
     batch.write(folder / "RUN.BAT", header=["@ECHO OFF", "CHCP 1252 > NUL"])
     try:
@@ -83,6 +84,7 @@ def main(build):
     folder.mkdir()
     for program in ["flank.exe", "pickone.exe"]:
         shutil.copy(build / program, folder / program)
+    shutil.copy(pathlib.Path(__file__).parent.parent / "examples" / "box.cmd", folder / "box.cmd")
     env = wine_environment(build)
     # The first start builds the prefix; let it settle before timing anything.
     subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Asks a yes/no question in a framed box and branches on the answer.
+border=-------------------------------------
+flank 2 43 3 "$border" 40 43
+flank 2 186 5 "Proceed with the update? (Y/N)" 40 186
+flank 2 43 3 "$border" 40 43
+pickone YyNn
+case $? in
+    89|121) echo "Updating." ;;
+    78|110) echo "Nothing changed." ;;
+    *) echo "No answer."; exit 1 ;;
+esac

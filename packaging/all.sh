@@ -1,0 +1,9 @@
+#!/bin/bash
+# Makes every package into build/packages: the Debian package of the POSIX
+# build, the DOS zip and the Windows zip.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+for preset in deb dos-zip windows-zip; do
+    cmake --workflow --preset "$preset"
+done
+ls -l build/packages/*.deb build/packages/*.zip
