@@ -2,7 +2,10 @@
 
 import fcntl
 import os
+import pathlib
 import select
+import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -137,6 +140,51 @@ def signal_cases(results):
         check(results, name, problems)
 
 
+def job_control(results):
+    """Ctrl-Z under an interactive shell: stopped with the terminal restored,
+    then resumed by fg with the terminal taken again."""
+    if not shutil.which("tmux"):
+        if os.environ.get("CI") == "true":
+            check(results, "Ctrl-Z and fg", ["tmux is missing"])
+        else:
+            print("skipped Ctrl-Z and fg: tmux is not installed")
+        return
+    folder = pathlib.Path(f"/tmp/pickone-jobs-{os.getpid()}")
+    folder.mkdir()
+    tmux = ["tmux", "-L", folder.name]
+
+    def keys(*names, pause=0.5):
+        subprocess.run(tmux + ["send-keys", *names], check=True)
+        time.sleep(pause)
+
+    try:
+        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder),
+                               "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' sh -i"], check=True)
+        time.sleep(0.5)
+        keys("stty -a > before.txt", "Enter", shlex.quote(os.path.abspath(PROGRAM)) + " y", "Enter")
+        keys("C-z")
+        keys("stty -a > stopped.txt", "Enter", "fg", "Enter")
+        keys("-l", "xy")
+        keys("echo $? > status.txt", "Enter")
+        screen = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+    finally:
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+
+    def read(name):
+        path = folder / name
+        return path.read_text() if path.exists() else None
+
+    problems = []
+    if read("stopped.txt") is None or read("stopped.txt") != read("before.txt"):
+        problems.append("terminal modes not restored while stopped")
+    if (read("status.txt") or "").strip() != str(ord("y")):
+        problems.append(f"status after fg {read('status.txt')!r}, expected {ord('y')}")
+    if "xy" in screen:
+        problems.append("keys echoed after fg")
+    shutil.rmtree(folder, ignore_errors=True)
+    check(results, "Ctrl-Z stops with the terminal restored, fg takes it again", problems)
+
+
 def redirected(results):
     for name, stdin, answers, expected in [
         ("pipe bytes unchanged, no decoding", b"x\x1b[A", "[", ord("[")),
@@ -183,6 +231,7 @@ def main(program):
     key_cases(results)
     typed_ahead(results)
     signal_cases(results)
+    job_control(results)
     redirected(results)
     return report(results)
 
