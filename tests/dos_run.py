@@ -2,12 +2,11 @@
 
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
 
 from cases import report
-from homes import example_runs, require, standard_batch
+from homes import example_runs, fresh_folder, require, standard_batch
 
 DOSBOX_CONFIG = """\
 [sdl]
@@ -26,12 +25,7 @@ TIMEOUT = 120
 def main(build):
     dosbox = require("dosbox")
     build = pathlib.Path(build).resolve()
-    folder = build / "dostest"
-    shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir()
-    for program in ["FLANK.COM", "PICKONE.COM"]:
-        shutil.copy(build / program, folder / program)
-    shutil.copy(pathlib.Path(__file__).parent.parent / "examples" / "BOX.BAT", folder / "BOX.BAT")
+    folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], "BOX.BAT")
     batch = standard_batch(folder, "dos", b"FLANK.COM", b"PICKONE.COM")
     # COMMAND /C, as DOS takes no redirection for a batch file itself.
     example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)

@@ -2,6 +2,7 @@
 how a missing tool is handled."""
 
 import os
+import pathlib
 import shutil
 import sys
 
@@ -31,6 +32,17 @@ def require(tool):
         sys.exit(1)
     print(f"skipped: {tool} is not installed")
     sys.exit(SKIPPED)
+
+
+def fresh_folder(build, name, programs, example):
+    """An empty folder in the build tree with the programs and an example script copied in."""
+    folder = build / name
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    for program in programs:
+        shutil.copy(build / program, folder / program)
+    shutil.copy(pathlib.Path(__file__).resolve().parent.parent / "examples" / example, folder / example)
+    return folder
 
 
 def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):

@@ -11,7 +11,7 @@ import sys
 import time
 
 from cases import report
-from homes import example_runs, require, standard_batch
+from homes import example_runs, fresh_folder, require, standard_batch
 
 TIMEOUT = 180
 
@@ -79,12 +79,7 @@ def console_runs(folder, env):
 def main(build):
     wine = require("wine")
     build = pathlib.Path(build).resolve()
-    folder = build / "wintest"
-    shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir()
-    for program in ["flank.exe", "pickone.exe"]:
-        shutil.copy(build / program, folder / program)
-    shutil.copy(pathlib.Path(__file__).parent.parent / "examples" / "box.cmd", folder / "box.cmd")
+    folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], "box.cmd")
     env = wine_environment(build)
     # The first start builds the prefix; let it settle before timing anything.
     subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
