@@ -1,5 +1,6 @@
 """Runs the FLANK case table against the built POSIX program."""
 
+import os
 import subprocess
 import sys
 
@@ -20,7 +21,18 @@ def main(program):
         if run.stderr:
             problems.append(f"wrote to stderr {run.stderr[:200]!r}")
         results.append((case.name, not problems, "; ".join(problems)))
+    results.append(closed_output(program))
     return report(results)
+
+
+def closed_output(program):
+    """Writes that fail leave the status alone, even on a pipe nobody reads."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    run = subprocess.run([program, "3", "186", "8", "stringout", "78", "186"], stdout=write_end,
+                         stdin=subprocess.DEVNULL, timeout=10)
+    os.close(write_end)
+    return ("output to a closed pipe keeps status 0", run.returncode == 0, f"status {run.returncode}")
 
 
 if __name__ == "__main__":
