@@ -153,19 +153,54 @@ def job_control(results):
     folder.mkdir()
     tmux = ["tmux", "-L", folder.name]
 
-    def keys(*names, pause=0.5):
+    def keys(*names):
         subprocess.run(tmux + ["send-keys", *names], check=True)
-        time.sleep(pause)
 
+    def echo_is(on):
+        """Waits until the pane's terminal has echo on or off; False on time-out."""
+        tty = subprocess.run(tmux + ["display-message", "-p", "#{pane_tty}"], capture_output=True,
+                             text=True).stdout.strip()
+        descriptor = os.open(tty, os.O_RDWR | os.O_NOCTTY)
+        try:
+            deadline = time.monotonic() + TIMEOUT
+            while bool(termios.tcgetattr(descriptor)[3] & termios.ECHO) != on:
+                if time.monotonic() > deadline:
+                    return False
+                time.sleep(0.01)
+            return True
+        finally:
+            os.close(descriptor)
+
+    def file_appears(name):
+        deadline = time.monotonic() + TIMEOUT
+        while not (folder / name).exists():
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.01)
+        time.sleep(0.05)
+        return True
+
+    screen = ""
+    problems = []
     try:
         subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder),
                                "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' sh -i"], check=True)
-        time.sleep(0.5)
-        keys("stty -a > before.txt", "Enter", shlex.quote(os.path.abspath(PROGRAM)) + " y", "Enter")
-        keys("C-z")
-        keys("stty -a > stopped.txt", "Enter", "fg", "Enter")
-        keys("-l", "xy")
-        keys("echo $? > status.txt", "Enter")
+        keys("stty -a > before.txt", "Enter")
+        steps = [
+            (lambda: file_appears("before.txt"), "the shell never started"),
+            (lambda: keys(shlex.quote(os.path.abspath(PROGRAM)) + " y", "Enter") or echo_is(False),
+             "PICKONE never took the terminal"),
+            (lambda: keys("C-z") or echo_is(True), "Ctrl-Z did not give the terminal back"),
+            (lambda: keys("stty -a > stopped.txt", "Enter") or file_appears("stopped.txt"),
+             "the shell did not run after Ctrl-Z"),
+            (lambda: keys("fg", "Enter") or echo_is(False), "fg did not give PICKONE the terminal again"),
+            (lambda: keys("-l", "xy") or echo_is(True), "PICKONE did not end on its key"),
+            (lambda: keys("echo $? > status.txt", "Enter") or file_appears("status.txt"), "no status"),
+        ]
+        for step, failure in steps:
+            if not step():
+                problems.append(failure)
+                break
         screen = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
     finally:
         subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
@@ -174,7 +209,6 @@ def job_control(results):
         path = folder / name
         return path.read_text() if path.exists() else None
 
-    problems = []
     if read("stopped.txt") is None or read("stopped.txt") != read("before.txt"):
         problems.append("terminal modes not restored while stopped")
     if (read("status.txt") or "").strip() != str(ord("y")):
