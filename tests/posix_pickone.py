@@ -13,6 +13,7 @@ import termios
 import time
 
 from cases import report, usage
+from panes import wait_for_echo
 
 PROGRAM = None
 TIMEOUT = 5
@@ -157,19 +158,7 @@ def job_control(results):
         subprocess.run(tmux + ["send-keys", *names], check=True)
 
     def echo_is(on):
-        """Waits until the pane's terminal has echo on or off; False on time-out."""
-        tty = subprocess.run(tmux + ["display-message", "-p", "#{pane_tty}"], capture_output=True,
-                             text=True).stdout.strip()
-        descriptor = os.open(tty, os.O_RDWR | os.O_NOCTTY)
-        try:
-            deadline = time.monotonic() + TIMEOUT
-            while bool(termios.tcgetattr(descriptor)[3] & termios.ECHO) != on:
-                if time.monotonic() > deadline:
-                    return False
-                time.sleep(0.01)
-            return True
-        finally:
-            os.close(descriptor)
+        return wait_for_echo(tmux, on, TIMEOUT)
 
     def file_appears(name):
         deadline = time.monotonic() + TIMEOUT

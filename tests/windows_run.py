@@ -12,6 +12,7 @@ import time
 
 from cases import report
 from homes import example_runs, fresh_folder, require, standard_batch
+from panes import wait_for_echo
 
 TIMEOUT = 180
 
@@ -57,7 +58,10 @@ def console_runs(folder, env):
                       f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
             subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
                            env=env, check=True)
-            time.sleep(2)
+            # Wine's console switches echo off once it reads keys.
+            if not wait_for_echo(tmux, False, TIMEOUT):
+                results.append((name, False, "the Wine console never took the terminal"))
+                continue
             for key in keys:
                 subprocess.run(tmux + ["send-keys", key], env=env, check=True)
                 time.sleep(0.3)
