@@ -2,6 +2,7 @@
 // redirection works, with each newline turned into CR LF on the way.
 
 #include "platform/console.h"
+#include "platform/line_ends.h"
 
 namespace {
 
@@ -23,17 +24,5 @@ void write_handle(const char* bytes, std::size_t count)
 
 void console_write(const char* bytes, std::size_t count)
 {
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Room for a CR LF pair.
-        if (used + 2 > buffer_size) {
-            write_handle(buffer, used);
-            used = 0;
-        }
-        if (bytes[i] == '\n')
-            buffer[used++] = '\r';
-        buffer[used++] = bytes[i];
-    }
-    if (used > 0)
-        write_handle(buffer, used);
+    write_with_crlf(bytes, count, buffer, write_handle);
 }

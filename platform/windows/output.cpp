@@ -2,6 +2,7 @@
 // each newline as CR LF, in few WriteFile calls.
 
 #include "platform/console.h"
+#include "platform/line_ends.h"
 
 #include <windows.h>
 
@@ -26,15 +27,6 @@ void console_write(const char* bytes, std::size_t count)
 {
     HANDLE const output = GetStdHandle(STD_OUTPUT_HANDLE);
     char buffer[buffer_size];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (used + 2 > buffer_size) {
-            write_all(output, buffer, used);
-            used = 0;
-        }
-        if (bytes[i] == '\n')
-            buffer[used++] = '\r';
-        buffer[used++] = bytes[i];
-    }
-    write_all(output, buffer, used);
+    write_with_crlf(bytes, count, buffer,
+                    [output](const char* chunk, std::size_t size) { write_all(output, chunk, size); });
 }
