@@ -15,7 +15,7 @@ UNSAFE = set(b"%<>|&^\r\n")
 class Batch:
     def __init__(self):
         self.lines = []
-        self.checks = []  # (number, name, output file or None, expected bytes or None)
+        self.checks = []  # (number, name, output file, expected bytes or None, status or None)
 
     def run(self, name, command_line, status, expected=None, stdin=None):
         """Adds one run; command_line is bytes exactly as the shell gets them.
@@ -27,10 +27,10 @@ class Batch:
         output = f"O{number}.TXT"
         redirect = f"> {output} " + (f"< {stdin} " if stdin else "")
         self.lines.append(redirect.encode() + command_line)
+        self.checks.append((number, name, output, expected, status))
         if status is None:
             # Only the output is judged.
             self.lines.append(f">> {RESULTS} ECHO {number} ok".encode())
-            self.checks.append((number, name, output, expected, status))
             return
         # ERRORLEVEL n is true for every status >= n.
         if status < 255:
@@ -44,7 +44,6 @@ class Batch:
             f">> {RESULTS} ECHO {number} ok".encode(),
             f":END{number}".encode(),
         ]
-        self.checks.append((number, name, output, expected, status))
 
     def write(self, path, header=(), footer=()):
         lines = [l.encode() if isinstance(l, str) else l for l in header]

@@ -1,5 +1,6 @@
-"""Waiting on a tmux pane's terminal: a program that reads keys switches echo
-off once it is ready for them, and back on when it is done."""
+"""Waiting on what a program in a tmux pane does: a program that reads keys
+switches the pane's echo off once it is ready for them, and back on when it
+is done; a shell command leaves a file behind."""
 
 import os
 import subprocess
@@ -21,3 +22,13 @@ def wait_for_echo(tmux, on, timeout):
         return True
     finally:
         os.close(descriptor)
+
+
+def wait_for_file(path, timeout):
+    """Waits until path exists; False on time-out."""
+    deadline = time.monotonic() + timeout
+    while not path.exists():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True

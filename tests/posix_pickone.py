@@ -13,7 +13,7 @@ import termios
 import time
 
 from cases import report, usage
-from panes import wait_for_echo
+from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
 TIMEOUT = 5
@@ -161,13 +161,10 @@ def job_control(results):
         return wait_for_echo(tmux, on, TIMEOUT)
 
     def file_appears(name):
-        deadline = time.monotonic() + TIMEOUT
-        while not (folder / name).exists():
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.01)
+        # A little longer, so the shell has finished writing it.
+        found = wait_for_file(folder / name, TIMEOUT)
         time.sleep(0.05)
-        return True
+        return found
 
     screen = ""
     problems = []

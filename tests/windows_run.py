@@ -5,16 +5,17 @@ console, driven through tmux."""
 import os
 import pathlib
 import shlex
-import shutil
 import subprocess
 import sys
 import time
 
 from cases import report
 from homes import example_runs, fresh_folder, require, standard_batch
-from panes import wait_for_echo
+from panes import wait_for_echo, wait_for_file
 
 TIMEOUT = 180
+# How long PICKONE may take at the console once its keys are typed.
+KEY_TIMEOUT = 30
 
 
 def wine_environment(build):
@@ -25,8 +26,7 @@ def wine_environment(build):
 def batch_runs(wine, build, folder, env):
     batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe")
     example_runs(batch, folder, b"cmd /c box.cmd", judge_status=True)
-    # Bytes pass through cmd.exe unchanged when its code page is the ANSI one.
-    batch.write(folder / "RUN.BAT", header=["@ECHO OFF", "CHCP 1252 > NUL"])
+    batch.write(folder / "RUN.BAT", header=["@ECHO OFF"])
     try:
         subprocess.run([wine, "cmd", "/c", "RUN.BAT"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
@@ -46,8 +46,6 @@ CONSOLE_CASES = [
 
 def console_runs(folder, env):
     """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
-    if not shutil.which("tmux"):
-        require("tmux")
     results = []
     socket = f"pickone-test-{os.getpid()}"
     tmux = ["tmux", "-L", socket]
@@ -65,10 +63,7 @@ def console_runs(folder, env):
             for key in keys:
                 subprocess.run(tmux + ["send-keys", key], env=env, check=True)
                 time.sleep(0.3)
-            deadline = time.monotonic() + 30
-            while not status_file.exists() and time.monotonic() < deadline:
-                time.sleep(0.1)
-            if not status_file.exists():
+            if not wait_for_file(status_file, KEY_TIMEOUT):
                 subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
                 results.append((name, False, "no status: PICKONE did not end"))
                 continue
@@ -82,6 +77,7 @@ def console_runs(folder, env):
 
 def main(build):
     wine = require("wine")
+    require("tmux")
     build = pathlib.Path(build).resolve()
     folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], "box.cmd")
     env = wine_environment(build)
