@@ -65,16 +65,6 @@ bool is_usable_code(int code)
     return code >= lowest_code && code <= highest_code;
 }
 
-// Counts no further than limit + 1: anything longer fits no line, and a
-// POSIX argument may be far longer than any 16-bit count.
-std::size_t bounded_length(const char* text, std::size_t limit)
-{
-    std::size_t length = 0;
-    while (length <= limit && text[length] != '\0')
-        ++length;
-    return length;
-}
-
 char change_case(char byte, CaseMode mode)
 {
     if (mode == CaseMode::upper && byte >= 'a' && byte <= 'z')
@@ -95,12 +85,45 @@ void put_byte(Line& line, int byte)
     line.bytes[line.length++] = static_cast<char>(byte);
 }
 
+bool needs_line_end(int closing_column)
+{
+    // A console that wraps by itself after the last column needs none there.
+    return closing_column != last_column || !console_wraps_after_last_column();
+}
+
+void write_blanks(int count)
+{
+    constexpr char blanks[] = "                                        "
+                              "                                        ";
+    if (count > 0)
+        console_write(blanks, static_cast<std::size_t>(count));
+}
+
+// At a console that converts text, a column may take several bytes, and a
+// string any number (combining marks take none): the line goes out piece by
+// piece instead of through one buffer.
+void write_converted_line(int opening_column, int opening_code, int string_column, char* text,
+                          std::size_t gap, int closing_column, int closing_code, CaseMode mode)
+{
+    std::size_t length = 0;
+    for (; text[length] != '\0'; ++length)
+        text[length] = change_case(text[length], mode);
+    write_blanks(opening_column);
+    console_write_code(opening_code);
+    write_blanks(string_column - opening_column - 1);
+    console_write_text(text, length);
+    write_blanks(static_cast<int>(gap));
+    console_write_code(closing_code);
+    if (needs_line_end(closing_column))
+        console_write("\n");
+}
+
 int write_line(char** arguments, CaseMode mode)
 {
     int const opening_column = read_number(arguments[0]);
     int const opening_code = read_number(arguments[1]);
     int const string_column = read_number(arguments[2]);
-    const char* const text = arguments[3];
+    char* const text = arguments[3];
     int const closing_column = read_number(arguments[4]);
     int const closing_code = read_number(arguments[5]);
 
@@ -115,10 +138,15 @@ int write_line(char** arguments, CaseMode mode)
         return status_error;
     }
     auto const room = static_cast<std::size_t>(closing_column - string_column);
-    std::size_t const text_length = bounded_length(text, room);
+    std::size_t const text_length = console_text_columns(text, room);
     if (text_length > room) {
         console_write(position_message);
         return status_error;
+    }
+    if (console_converts_text()) {
+        write_converted_line(opening_column, opening_code, string_column, text, room - text_length,
+                             closing_column, closing_code, mode);
+        return status_ok;
     }
 
     Line line;
@@ -130,8 +158,7 @@ int write_line(char** arguments, CaseMode mode)
         line.bytes[line.length++] = change_case(text[i], mode);
     put_blanks(line, static_cast<int>(room - text_length));
     put_byte(line, closing_code);
-    // The console wraps by itself after the last column.
-    if (closing_column != last_column)
+    if (needs_line_end(closing_column))
         put_byte(line, '\n');
     console_write(line.bytes, line.length);
     return status_ok;

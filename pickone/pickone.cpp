@@ -46,8 +46,10 @@ int program_main(int argc, char** argv)
         console_write(usage_text);
         return usage_status;
     }
-    // The argument itself is the list: no copy, so no length limit.
-    const char* const answers = argv[1];
+    // The argument itself is the list: no copy, so no length limit. It is
+    // turned into the codes the keyboard gives, as the console shows them.
+    char* const answers = argv[1];
+    console_text_to_codes(answers);
     for (;;) {
         int const key = console_read_key();
         if (key == end_of_input)

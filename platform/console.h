@@ -23,3 +23,9 @@ constexpr int end_of_input = -1;
 // arrives as two calls: 0, then its PC scan code. Returns end_of_input once
 // redirected input is used up.
 int console_read_key();
+
+// How the console shows text: each home has its own console_text.h on the
+// include path (DOS: every byte as it stands; POSIX and Windows: bytes or
+// UTF-8, as the console's character set is).
+#include "console_text.h"
+

@@ -6,36 +6,46 @@ import pathlib
 HERE = pathlib.Path(__file__).resolve().parent
 
 
-def _bytes(text):
-    return text.encode("latin-1")
-
-
-def _argument(item):
-    if isinstance(item, dict):
-        return _bytes(item["repeat"]) * item["times"]
-    return _bytes(item)
-
-
 class FlankCase:
     def __init__(self, raw):
         self.name = raw["name"]
-        self.args = [_argument(a) for a in raw["args"]]
-        self.tail = _bytes(raw["tail"]) if "tail" in raw else None
+        self.utf8 = raw.get("charset") == "utf-8"
+        self.args = [self._argument(a) for a in raw["args"]]
+        self.tail = self._bytes(raw["tail"]) if "tail" in raw else None
         self.status = raw["status"]
         self.usage = raw.get("usage", False)
         self.out = raw.get("out", [])
         self.homes = raw.get("homes", ["posix", "dos", "windows"])
 
-    def expected(self, line_end=b"\n"):
-        """The exact bytes the program must write, with this home's line end."""
+    def _bytes(self, text):
+        if self.utf8:
+            # U+DC80..U+DCFF stand for the stray bytes 80..FF.
+            return text.encode("utf-8", "surrogateescape")
+        return text.encode("latin-1")
+
+    def _argument(self, item):
+        if isinstance(item, dict):
+            return self._bytes(item["repeat"]) * item["times"]
+        return self._bytes(item)
+
+    def is_ascii(self):
+        """True when the case reads and writes the same at a UTF-8 console."""
+        return all(b < 0x80 for b in b"".join(self.args) + self.expected())
+
+    def expected(self, line_end=b"\n", full_row_end=True):
+        """The exact bytes the program must write, with this home's line end.
+        full_row_end: whether a line whose closing character fills column 79
+        still gets its line end (everywhere but at the DOS console)."""
         if self.usage:
             return (HERE / "flank_usage.txt").read_bytes().replace(b"\n", line_end)
         out = b""
         for piece in self.out:
             if isinstance(piece, int):
                 out += b" " * piece
+            elif isinstance(piece, dict):
+                out += line_end if full_row_end else b""
             else:
-                out += _bytes(piece).replace(b"\n", line_end)
+                out += self._bytes(piece).replace(b"\n", line_end)
         return out
 
     def command_tail(self):
@@ -91,9 +101,10 @@ EXAMPLE_RUNS = [
 ]
 
 
-def example_output(answer, line_end=b"\n"):
+def example_output(answer, line_end=b"\n", utf8=False):
     border = b"+" + b"-" * 37 + b"+"
+    bar = "\u2551".encode() if utf8 else b"\xba"
     box = (b"  " + border + b"\n"
-           + b"  \xba  Proceed with the update? (Y/N)" + b" " * 5 + b"\xba\n"
+           + b"  " + bar + b"  Proceed with the update? (Y/N)" + b" " * 5 + bar + b"\n"
            + b"  " + border + b"\n")
     return (box + answer).replace(b"\n", line_end)

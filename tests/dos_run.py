@@ -26,7 +26,8 @@ def main(build):
     dosbox = require("dosbox")
     build = pathlib.Path(build).resolve()
     folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], "BOX.BAT")
-    batch = standard_batch(folder, "dos", b"FLANK.COM", b"PICKONE.COM")
+    batch = standard_batch(folder, "dos", b"FLANK.COM", b"PICKONE.COM",
+                           full_row_end=False)
     # COMMAND /C, as DOS takes no redirection for a batch file itself.
     example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
     batch.write(folder / "RUN.BAT", footer=["EXIT"])

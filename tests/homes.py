@@ -45,12 +45,14 @@ def fresh_folder(build, name, programs, example):
     return folder
 
 
-def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):
-    """The FLANK case table and the redirected PICKONE runs, as one batch."""
+def standard_batch(folder, home, flank, pickone, full_row_end, line_end=b"\r\n"):
+    """The FLANK case table and the redirected PICKONE runs, as one batch.
+    full_row_end: whether this home ends a line that fills the row."""
     batch = Batch()
     for case in flank_cases(home):
         tail = case.command_tail()
-        batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status, case.expected(line_end))
+        batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status,
+                  case.expected(line_end, full_row_end))
     batch.run("PICKONE usage", pickone, 255, usage("pickone").replace(b"\n", line_end))
     for number, (name, keys, answers, status) in enumerate(PICKONE_REDIRECTED, 1):
         stdin = "NUL"

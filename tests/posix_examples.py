@@ -12,17 +12,19 @@ SCRIPT = pathlib.Path(__file__).resolve().parent.parent / "examples" / "box.sh"
 
 
 def main(program_folder):
-    env = dict(os.environ, PATH=f"{pathlib.Path(program_folder).resolve()}{os.pathsep}{os.environ['PATH']}")
+    path = f"{pathlib.Path(program_folder).resolve()}{os.pathsep}{os.environ['PATH']}"
     results = []
-    for name, keys, answer, status in EXAMPLE_RUNS:
-        run = subprocess.run(["sh", SCRIPT], input=keys, capture_output=True, env=env, timeout=10)
-        expected = example_output(answer)
-        problems = []
-        if run.stdout != expected:
-            problems.append(f"wrote {run.stdout!r}, expected {expected!r}")
-        if run.returncode != status:
-            problems.append(f"status {run.returncode}, expected {status}")
-        results.append((f"example script, {name}", not problems, "; ".join(problems)))
+    for locale in ["C", "C.UTF-8"]:
+        env = dict(os.environ, PATH=path, LC_ALL=locale)
+        for name, keys, answer, status in EXAMPLE_RUNS:
+            run = subprocess.run(["sh", SCRIPT], input=keys, capture_output=True, env=env, timeout=10)
+            expected = example_output(answer, utf8=locale != "C")
+            problems = []
+            if run.stdout != expected:
+                problems.append(f"wrote {run.stdout!r}, expected {expected!r}")
+            if run.returncode != status:
+                problems.append(f"status {run.returncode}, expected {status}")
+            results.append((f"example script, {name} (LC_ALL={locale})", not problems, "; ".join(problems)))
     return report(results)
 
 

@@ -17,12 +17,15 @@ from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
 TIMEOUT = 5
+# Keys and lists are bytes unless a case asks for a UTF-8 console.
+BYTES = dict(os.environ, LC_ALL="C")
+UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
 
 
 class Terminal:
     """PICKONE started on a fresh pseudo-terminal as its controlling terminal."""
 
-    def __init__(self, answers, typed_ahead=b""):
+    def __init__(self, answers, typed_ahead=b"", env=BYTES):
         self.master, slave = os.openpty()
         self.found = termios.tcgetattr(self.master)
         if typed_ahead:
@@ -32,8 +35,10 @@ class Terminal:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.process = subprocess.Popen([PROGRAM, answers], stdin=slave, stdout=slave,
-                                        stderr=slave, preexec_fn=control_terminal)
+        if isinstance(answers, str):
+            answers = answers.encode("latin-1")
+        self.process = subprocess.Popen([PROGRAM, answers], stdin=slave, stdout=slave, stderr=slave,
+                                        env=env, preexec_fn=control_terminal)
         os.close(slave)
         self.output = b""
 
@@ -97,9 +102,21 @@ KEY_CASES = [
 ]
 
 
+# At a UTF-8 console: answers and keys as UTF-8, code page 437 codes out.
+UTF8_KEY_CASES = [
+    ("UTF-8: \u00e9 gives its DOS code 130", "\u00e9\u00c9".encode(), [b"x", "\u00e9".encode()], 130),
+    ("UTF-8: \u00c9 gives 144", "\u00e9\u00c9".encode(), ["\u00c9".encode()], 144),
+    ("UTF-8: a character split across reads", "\u00e9".encode(), [b"\xc3", b"\xa9"], 130),
+    ("UTF-8: no DOS code, matched byte by byte", "\u20ac".encode(), ["\u20ac".encode()], 0xE2),
+    ("UTF-8: a stray byte is its own code", b"\xe9", [b"\xe9"], 0xE9),
+    ("UTF-8: scan codes are never joined", b"\x85", [b"\x1b[23~"], 133),
+]
+
+
 def key_cases(results):
-    for name, answers, chunks, expected in KEY_CASES:
-        term = Terminal(answers)
+    cases = [(c, BYTES) for c in KEY_CASES] + [(c, UTF8) for c in UTF8_KEY_CASES]
+    for (name, answers, chunks, expected), env in cases:
+        term = Terminal(answers, env=env)
         term.wait_until_taken()
         term.type(*chunks, pause=0.01)
         status = term.finish()
@@ -206,13 +223,18 @@ def job_control(results):
 
 
 def redirected(results):
-    for name, stdin, answers, expected in [
+    for case in [
         ("pipe bytes unchanged, no decoding", b"x\x1b[A", "[", ord("[")),
         ("pipe Enter as it stands", b"\n", "\n", 10),
         ("end of input gives 255", b"abc", "z", 255),
         ("empty input gives 255", b"", "z", 255),
+        ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", "\u00e9\u00c9", 130, UTF8),
+        ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", b"\xc3", 0xC3, UTF8),
     ]:
-        run = subprocess.run([PROGRAM, answers], input=stdin, capture_output=True, timeout=TIMEOUT)
+        name, stdin, answers, expected = case[:4]
+        env = case[4] if len(case) > 4 else BYTES
+        run = subprocess.run([PROGRAM, answers], input=stdin, capture_output=True, env=env,
+                             timeout=TIMEOUT)
         problems = []
         if run.returncode != expected:
             problems.append(f"status {run.returncode}, expected {expected}")
@@ -222,19 +244,20 @@ def redirected(results):
 
     # What PICKONE does not take stays in the file for the next reader.
     with open(os.devnull, "rb") as null:
-        run = subprocess.run([PROGRAM, "y"], stdin=null, capture_output=True, timeout=TIMEOUT)
+        run = subprocess.run([PROGRAM, "y"], stdin=null, capture_output=True, env=BYTES, timeout=TIMEOUT)
     check(results, "/dev/null gives 255", [] if run.returncode == 255 else [f"status {run.returncode}"])
     read, write = os.pipe()
     os.write(write, b"aby")
     os.close(write)
-    subprocess.run([PROGRAM, "b"], stdin=read, timeout=TIMEOUT)
+    subprocess.run([PROGRAM, "b"], stdin=read, env=BYTES, timeout=TIMEOUT)
     rest = os.read(read, 16)
     os.close(read)
     check(results, "reads no further than the accepted key", [] if rest == b"y" else [f"left {rest!r}"])
 
 
 def usage_screen(results):
-    run = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    run = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True, env=BYTES,
+                         timeout=TIMEOUT)
     problems = []
     if run.stdout != usage("pickone"):
         problems.append(f"wrote {run.stdout[:80]!r}...")

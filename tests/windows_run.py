@@ -24,7 +24,8 @@ def wine_environment(build):
 
 
 def batch_runs(wine, build, folder, env):
-    batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe")
+    batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe",
+                           full_row_end=True)
     example_runs(batch, folder, b"cmd /c box.cmd", judge_status=True)
     batch.write(folder / "RUN.BAT", header=["@ECHO OFF"])
     try:

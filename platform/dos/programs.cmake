@@ -14,6 +14,7 @@ function(add_console_program target)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME} SUFFIX ".elf"
         LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
     target_link_libraries(${target} PRIVATE program_options)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos)
     target_link_options(${target} PRIVATE -T ${PROJECT_SOURCE_DIR}/platform/dos/com.ld
         -Wl,--oformat=elf32-i386 -Wl,-Map=${ARG_NAME}.map -Wl,--no-warn-rwx-segments)
     add_custom_command(TARGET ${target} POST_BUILD

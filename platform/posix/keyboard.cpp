@@ -4,6 +4,7 @@
 // byte by byte, unchanged.
 
 #include "platform/console.h"
+#include "platform/hosted/utf8_keys.h"
 #include "platform/posix/key_decoder.h"
 
 #include <cerrno>
@@ -30,8 +31,11 @@ termios found_mode;
 bool terminal_taken = false;
 sigset_t waiting_mask;
 KeyDecoder decoder;
-KeyBytes queued;
-int queued_next = 0;
+Utf8Keys joiner;
+// Key bytes decided but not yet handed out.
+unsigned char ready_keys[2 * utf8_longest];
+int ready_count = 0;
+int ready_next = 0;
 
 void note_signal(int number)
 {
@@ -196,24 +200,61 @@ int read_stream_byte()
     }
 }
 
+void deliver(const unsigned char* bytes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ready_keys[ready_count++] = bytes[i];
+}
+
+void deliver_held()
+{
+    KeyRun const held = joiner.flush();
+    deliver(held.bytes, held.count);
+}
+
+// At a UTF-8 console the bytes of one typed character are joined into its
+// code; keys that arrive as 0 and a scan code are never joined.
+void take_key(const unsigned char* bytes, int count)
+{
+    if (!console_converts_text()) {
+        deliver(bytes, count);
+    } else if (count == 1) {
+        KeyRun const run = joiner.feed(bytes[0]);
+        deliver(run.bytes, run.count);
+    } else {
+        deliver_held();
+        deliver(bytes, count);
+    }
+}
+
 } // namespace
 
 int console_read_key()
 {
     if (input_kind == Input::unknown)
         start();
-    if (input_kind == Input::stream)
-        return read_stream_byte();
-
-    if (queued_next < queued.count)
-        return queued.bytes[queued_next++];
     for (;;) {
-        int const got = wait_for_byte(decoder.pending() ? sequence_wait_ms : -1);
-        if (got == end_of_input)
-            return end_of_input;
-        queued = got == timed_out ? decoder.time_out() : decoder.feed(static_cast<unsigned char>(got));
-        queued_next = 0;
-        if (queued.count > 0)
-            return queued.bytes[queued_next++];
+        if (ready_next < ready_count)
+            return ready_keys[ready_next++];
+        ready_count = ready_next = 0;
+
+        bool const stream = input_kind == Input::stream;
+        bool const waiting = decoder.pending() || joiner.pending();
+        int const got = stream ? read_stream_byte() : wait_for_byte(waiting ? sequence_wait_ms : -1);
+        if (got == end_of_input) {
+            if (!joiner.pending())
+                return end_of_input;
+            deliver_held();
+        } else if (got == timed_out) {
+            deliver_held();
+            KeyBytes const key = decoder.time_out();
+            take_key(key.bytes, key.count);
+        } else if (stream) {
+            auto const byte = static_cast<unsigned char>(got);
+            take_key(&byte, 1);
+        } else {
+            KeyBytes const key = decoder.feed(static_cast<unsigned char>(got));
+            take_key(key.bytes, key.count);
+        }
     }
 }

@@ -4,13 +4,16 @@ set(PICKONE_NAME pickone)
 
 function(add_console_program target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME" "SOURCES")
-    set(sources ${ARG_SOURCES} platform/posix/start.cpp platform/posix/output.cpp)
+    set(sources ${ARG_SOURCES} platform/posix/start.cpp platform/posix/output.cpp
+        platform/posix/text.cpp platform/hosted/console_text.cpp platform/code_page_437.cpp)
     if(ARG_KEYBOARD)
-        list(APPEND sources platform/posix/keyboard.cpp platform/posix/key_decoder.cpp)
+        list(APPEND sources platform/posix/keyboard.cpp platform/posix/key_decoder.cpp
+            platform/hosted/utf8_keys.cpp)
     endif()
     add_executable(${target} ${sources})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME})
     target_link_libraries(${target} PRIVATE program_options)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/hosted)
     # Nothing of libstdc++ or libm is used: drop them from the run-time needs.
     target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,-O1)
 endfunction()

@@ -1,0 +1,38 @@
+// The DOS console shows each byte as its code page 437 character, one column
+// wide, and moves to the next row by itself after the last column: text goes
+// out exactly as it stands.
+#pragma once
+
+#include <cstddef>
+
+constexpr bool console_converts_text()
+{
+    return false;
+}
+
+constexpr bool console_wraps_after_last_column()
+{
+    return true;
+}
+
+// Counts no further than limit + 1: anything longer fits no line.
+constexpr std::size_t console_text_columns(const char* text, std::size_t limit)
+{
+    std::size_t length = 0;
+    while (length <= limit && text[length] != '\0')
+        ++length;
+    return length;
+}
+
+inline void console_write_code(int code)
+{
+    char const byte = static_cast<char>(code);
+    console_write(&byte, 1);
+}
+
+inline void console_write_text(const char* text, std::size_t count)
+{
+    console_write(text, count);
+}
+
+inline void console_text_to_codes(char*) {}

@@ -1,0 +1,122 @@
+// Text rules shared by the POSIX and Windows homes.
+
+#include "platform/code_page_437.h"
+#include "platform/console.h"
+#include "platform/hosted/text_home.h"
+#include "platform/utf8.h"
+
+namespace {
+
+bool utf8_text = false;
+
+const unsigned char* unsigned_bytes(const char* text)
+{
+    return reinterpret_cast<const unsigned char*>(text);
+}
+
+std::size_t length_of(const char* text)
+{
+    std::size_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
+void write_character(char32_t character)
+{
+    char bytes[utf8_longest];
+    console_write(bytes, utf8_encode(character, bytes));
+}
+
+} // namespace
+
+void use_utf8_text(bool utf8)
+{
+    utf8_text = utf8;
+}
+
+bool console_converts_text()
+{
+    return utf8_text;
+}
+
+std::size_t console_text_columns(const char* text, std::size_t limit)
+{
+    std::size_t columns = 0;
+    std::size_t i = 0;
+    std::size_t const count = utf8_text ? length_of(text) : 0;
+    while (columns <= limit && text[i] != '\0') {
+        if (!utf8_text) {
+            ++columns;
+            ++i;
+            continue;
+        }
+        char32_t character;
+        std::size_t const length = utf8_decode(unsigned_bytes(text + i), count - i, character);
+        if (length == 0) {
+            // A stray byte shows as its code page 437 character.
+            character = code_page_437_character(static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            i += length;
+        }
+        columns += static_cast<std::size_t>(character_columns(character));
+    }
+    return columns;
+}
+
+void console_write_code(int code)
+{
+    auto const byte = static_cast<unsigned char>(code);
+    if (utf8_text) {
+        write_character(code_page_437_character(byte));
+    } else {
+        char const raw = static_cast<char>(byte);
+        console_write(&raw, 1);
+    }
+}
+
+void console_write_text(const char* text, std::size_t count)
+{
+    if (!utf8_text) {
+        console_write(text, count);
+        return;
+    }
+    std::size_t run = 0;  // valid bytes not yet written
+    std::size_t i = 0;
+    while (i < count) {
+        char32_t character;
+        std::size_t const length = utf8_decode(unsigned_bytes(text + i), count - i, character);
+        if (length > 0) {
+            i += length;
+            run += length;
+            continue;
+        }
+        console_write(text + i - run, run);
+        run = 0;
+        write_character(code_page_437_character(static_cast<unsigned char>(text[i])));
+        ++i;
+    }
+    console_write(text + count - run, run);
+}
+
+void console_text_to_codes(char* text)
+{
+    if (!utf8_text)
+        return;
+    std::size_t const count = length_of(text);
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < count;) {
+        char32_t character;
+        std::size_t const length = utf8_decode(unsigned_bytes(text + from), count - from, character);
+        unsigned char const code = length > 1 ? code_page_437_code(character) : 0;
+        if (code != 0) {
+            text[to++] = static_cast<char>(code);
+            from += length;
+        } else {
+            // Anything else is matched byte by byte.
+            text[to++] = text[from++];
+        }
+    }
+    text[to] = '\0';
+}

@@ -1,0 +1,30 @@
+// How a POSIX terminal or a Windows console shows text. Its home learns the
+// console's character set at start: a single-byte set shows every byte as
+// one character, as DOS does; a UTF-8 console needs code page 437 codes and
+// stray bytes converted, and counts columns by character, not by byte.
+#pragma once
+
+#include <cstddef>
+
+// True at a UTF-8 console: text then goes through console_write_code and
+// console_write_text instead of straight to console_write.
+bool console_converts_text();
+
+// True when the console moves to the next row by itself after the last
+// column, so a line that fills the row needs no line end.
+bool console_wraps_after_last_column();
+
+// Columns text takes on the console, counted no further than limit + 1.
+std::size_t console_text_columns(const char* text, std::size_t limit);
+
+// Writes a code page 437 code as the console shows it.
+void console_write_code(int code);
+
+// Writes text as the console shows it: valid UTF-8 as it stands, any other
+// byte as its code page 437 character.
+void console_write_text(const char* text, std::size_t count);
+
+// Turns text, in place, into the codes the keyboard gives for it: at a UTF-8
+// console a character from code page 437's upper half becomes its one-byte
+// code. The result is never longer than the text.
+void console_text_to_codes(char* text);
