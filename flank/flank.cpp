@@ -85,12 +85,6 @@ void put_byte(Line& line, int byte)
     line.bytes[line.length++] = static_cast<char>(byte);
 }
 
-bool needs_line_end(int closing_column)
-{
-    // A console that wraps by itself after the last column needs none there.
-    return closing_column != last_column || !console_wraps_after_last_column();
-}
-
 void write_blanks(int count)
 {
     constexpr char blanks[] = "                                        "
@@ -114,8 +108,10 @@ void write_converted_line(int opening_column, int opening_code, int string_colum
     console_write_text(text, length);
     write_blanks(static_cast<int>(gap));
     console_write_code(closing_code);
-    if (needs_line_end(closing_column))
+    if (closing_column != last_column)
         console_write("\n");
+    else
+        console_end_full_row();
 }
 
 int write_line(char** arguments, CaseMode mode)
@@ -158,15 +154,15 @@ int write_line(char** arguments, CaseMode mode)
         line.bytes[line.length++] = change_case(text[i], mode);
     put_blanks(line, static_cast<int>(room - text_length));
     put_byte(line, closing_code);
-    if (needs_line_end(closing_column))
+    if (closing_column != last_column)
         put_byte(line, '\n');
     console_write(line.bytes, line.length);
+    if (closing_column == last_column)
+        console_end_full_row();
     return status_ok;
 }
 
-} // namespace
-
-int program_main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     int const count = argc - 1;
     if (count == 1)
@@ -187,4 +183,16 @@ int program_main(int argc, char** argv)
         return show_usage(status_error);
     }
     return write_line(argv + 1, mode);
+}
+
+} // namespace
+
+extern const char program_name[] = "flank";
+extern const int cannot_run_status = status_error;
+
+int program_main(int argc, char** argv)
+{
+    int const status = run(argc, argv);
+    // A line, message or usage screen that never arrived is a failure too.
+    return console_flush() ? status : status_error;
 }

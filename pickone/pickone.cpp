@@ -40,10 +40,16 @@ std::size_t find_answer(int key, const char* answers)
 
 } // namespace
 
+extern const char program_name[] = "pickone";
+extern const int cannot_run_status = usage_status;
+
 int program_main(int argc, char** argv)
 {
     if (argc < 2) {
         console_write(usage_text);
+        // 255 whatever became of the screen: a caller cannot tell it apart
+        // from key 255 anyway.
+        console_flush();
         return usage_status;
     }
     // The argument itself is the list: no copy, so no length limit. It is

@@ -7,9 +7,19 @@
 // argument vector and hands its result back as the exit status (low 8 bits).
 int program_main(int argc, char** argv);
 
+// Each program's own name, for the home's messages on the error stream, and
+// the status it ends with when its home cannot run it at all.
+extern const char program_name[];
+extern const int cannot_run_status;
+
 // Writes bytes to standard output in text mode: each '\n' goes out as the
-// home's line end, every other byte unchanged. Write failures are not reported.
+// home's line end, every other byte unchanged. The home may hold them back
+// until console_flush, which a program calls before it ends.
 void console_write(const char* bytes, std::size_t count);
+
+// Sends what is held back. False when any output was lost; the home has then
+// named the cause on the error stream, unless the reader simply went away.
+bool console_flush();
 
 template <std::size_t N>
 void console_write(const char (&text)[N])

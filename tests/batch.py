@@ -13,24 +13,28 @@ UNSAFE = set(b"%<>|&^\r\n")
 
 
 class Batch:
-    def __init__(self):
+    def __init__(self, tag=""):
+        """tag: a prefix for this batch's file names, so two batches can share a folder."""
+        self.tag = tag
+        self.results = tag + RESULTS
         self.lines = []
         self.checks = []  # (number, name, output file, expected bytes or None, status or None)
 
-    def run(self, name, command_line, status, expected=None, stdin=None):
+    def run(self, name, command_line, status, expected=None, stdin=None, expand=False):
         """Adds one run; command_line is bytes exactly as the shell gets them.
-        A status of None leaves the status unjudged."""
-        bad = UNSAFE.intersection(command_line)
+        A status of None leaves the status unjudged. expand: the line names
+        environment variables (%NAME%) for the shell to expand."""
+        bad = UNSAFE.intersection(command_line) - ({ord("%")} if expand else set())
         if bad:
             raise ValueError(f"{name}: the shell would act on {bytes(sorted(bad))!r}")
         number = len(self.checks) + 1
-        output = f"O{number}.TXT"
+        output = f"{self.tag}O{number}.TXT"
         redirect = f"> {output} " + (f"< {stdin} " if stdin else "")
         self.lines.append(redirect.encode() + command_line)
         self.checks.append((number, name, output, expected, status))
         if status is None:
             # Only the output is judged.
-            self.lines.append(f">> {RESULTS} ECHO {number} ok".encode())
+            self.lines.append(f">> {self.results} ECHO {number} ok".encode())
             return
         # ERRORLEVEL n is true for every status >= n.
         if status < 255:
@@ -38,10 +42,10 @@ class Batch:
         self.lines += [
             f"IF ERRORLEVEL {status} GOTO OK{number}".encode(),
             f":BAD{number}".encode(),
-            f">> {RESULTS} ECHO {number} bad".encode(),
+            f">> {self.results} ECHO {number} bad".encode(),
             f"GOTO END{number}".encode(),
             f":OK{number}".encode(),
-            f">> {RESULTS} ECHO {number} ok".encode(),
+            f">> {self.results} ECHO {number} ok".encode(),
             f":END{number}".encode(),
         ]
 
@@ -55,7 +59,7 @@ class Batch:
         """Reads what the shell left behind; returns (name, ok, detail) per run."""
         folder = pathlib.Path(folder)
         verdicts = {}
-        results = folder / RESULTS
+        results = folder / self.results
         if results.exists():
             for line in results.read_bytes().decode("latin-1").splitlines():
                 fields = line.split()

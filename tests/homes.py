@@ -50,6 +50,8 @@ def standard_batch(folder, home, flank, pickone, full_row_end, line_end=b"\r\n")
     full_row_end: whether this home ends a line that fills the row."""
     batch = Batch()
     for case in flank_cases(home):
+        if case.utf8:
+            continue  # those need a console in UTF-8: the home's runner sees to them
         tail = case.command_tail()
         batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status,
                   case.expected(line_end, full_row_end))

@@ -36,18 +36,43 @@ def main(program):
         # Plain ASCII must come out the same at a UTF-8 console.
         if case.is_ascii():
             results.append(run_case(program, case, UTF8))
-    results.append(closed_output(program))
+    results += lost_output(program)
     return report(results)
 
 
-def closed_output(program):
-    """Writes that fail leave the status alone, even on a pipe nobody reads."""
-    read_end, write_end = os.pipe()
-    os.close(read_end)
-    run = subprocess.run([program, "3", "186", "8", "stringout", "78", "186"], stdout=write_end,
-                         stdin=subprocess.DEVNULL, timeout=10)
-    os.close(write_end)
-    return ("output to a closed pipe keeps status 0", run.returncode == 0, f"status {run.returncode}")
+# What FLANK writes, each of which must reach its reader or fail the call.
+OUTPUTS = [
+    ("the line", ["3", "186", "8", "stringout", "78", "186"]),
+    ("a message", ["0", "91", "2", "abcdef", "7", "93"]),
+    ("the usage screen", ["/?"]),
+]
+
+
+def lost_output(program):
+    """A write that fails gives status 1; a full disk says so, a reader that
+    went away needs no word."""
+    results = []
+    env = dict(os.environ, LC_ALL="C")
+    for what, args in OUTPUTS:
+        with open("/dev/full", "wb") as full:
+            run = subprocess.run([program, *args], stdout=full, stderr=subprocess.PIPE,
+                                 stdin=subprocess.DEVNULL, env=env, timeout=10)
+        expected = b"flank: write error: No space left on device\n"
+        problems = [] if run.returncode == 1 else [f"status {run.returncode}, expected 1"]
+        if run.stderr != expected:
+            problems.append(f"wrote to stderr {run.stderr!r}, expected {expected!r}")
+        results.append((f"{what} to a full disk gives 1 and says why", not problems, "; ".join(problems)))
+
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        run = subprocess.run([program, *args], stdout=write_end, stderr=subprocess.PIPE,
+                             stdin=subprocess.DEVNULL, env=env, timeout=10)
+        os.close(write_end)
+        problems = [] if run.returncode == 1 else [f"status {run.returncode}, expected 1"]
+        if run.stderr:
+            problems.append(f"wrote to stderr {run.stderr!r}")
+        results.append((f"{what} to a closed pipe gives 1 quietly", not problems, "; ".join(problems)))
+    return results
 
 
 if __name__ == "__main__":

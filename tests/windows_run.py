@@ -5,11 +5,13 @@ console, driven through tmux."""
 import os
 import pathlib
 import shlex
+import shutil
 import subprocess
 import sys
 import time
 
-from cases import report
+from batch import Batch
+from cases import flank_cases, quote_argument, report
 from homes import example_runs, fresh_folder, require, standard_batch
 from panes import wait_for_echo, wait_for_file
 
@@ -27,6 +29,12 @@ def batch_runs(wine, build, folder, env):
     batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe",
                            full_row_end=True)
     example_runs(batch, folder, b"cmd /c box.cmd", judge_status=True)
+    # Where Windows ends the program's name decides where the arguments start.
+    (folder / "my tools").mkdir()
+    shutil.copy(folder / "flank.exe", folder / "my tools" / "flank.exe")
+    for name, line in [("quoted program name with a blank", b'"my tools\\flank.exe" 0 91 1 ab 5 93'),
+                       ("tab after the program name", b"flank.exe\t0 91 1 ab 5 93")]:
+        batch.run(f"FLANK {name}", line, 0, b"[ab  ]\r\n")
     batch.write(folder / "RUN.BAT", header=["@ECHO OFF"])
     try:
         subprocess.run([wine, "cmd", "/c", "RUN.BAT"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
@@ -36,12 +44,124 @@ def batch_runs(wine, build, folder, env):
     return batch.judge(folder)
 
 
-# name, answers, keys as tmux send-keys names, status
+def direct_runs(wine, folder, env):
+    """flank.exe started by Wine itself, so that its command line holds what
+    no batch file under Wine can: characters beyond the code page, and
+    standard output that fails."""
+    results = []
+    # A fullwidth quote must not turn into a quote and change the split.
+    run = subprocess.run([wine, "flank.exe", "0", "91", "1", "\uff02a b\uff02", "9", "93"], cwd=folder,
+                         env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    expected = b"[?a b?   ]\r\n"
+    results.append(("FLANK a character the code page lacks becomes ?", run.stdout == expected,
+                    f"wrote {run.stdout!r}, expected {expected!r}"))
+
+    line = ["3", "186", "8", "stringout", "78", "186"]
+    with open("/dev/full", "wb") as full:
+        run = subprocess.run([wine, "flank.exe", *line], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                             stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    said = run.stderr.startswith(b"flank: write error: ") and run.stderr.endswith(b"\r\n")
+    results.append(("FLANK to a full disk gives 1 and says why", run.returncode == 1 and said,
+                    f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    run = subprocess.run([wine, "flank.exe", *line], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                         stdout=write_end, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    os.close(write_end)
+    results.append(("FLANK to a closed pipe gives 1 quietly", run.returncode == 1 and not run.stderr,
+                    f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+    return results
+
+
+class Pane:
+    """A tmux pane of its own, whose terminal Wine's console draws on."""
+
+    def __init__(self, folder, env, name):
+        self.folder, self.env = folder, env
+        self.tmux = ["tmux", "-L", f"{name}-{os.getpid()}"]
+
+    def start(self, script, width=80):
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(width), "-y", "25", "-c",
+                                    str(self.folder), script], env=self.env, check=True)
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env, capture_output=True,
+                              text=True).stdout.splitlines()
+
+    def stop(self):
+        subprocess.run(self.tmux + ["kill-server"], env=self.env, stderr=subprocess.DEVNULL)
+
+
+def utf8_console_runs(folder, env):
+    """The UTF-8 cases in a console switched to code page 65001. Wine's cmd
+    reads batch files in the OEM code page whatever chcp says, so characters
+    beyond it reach the batch through environment variables."""
+    batch = Batch(tag="U")
+    variables = {}
+    for case in flank_cases("windows"):
+        if not case.utf8:
+            continue
+        words = []
+        for arg in case.args:
+            if all(b < 0x80 for b in arg):
+                words.append(quote_argument(arg))
+                continue
+            variable = f"U{len(variables) + 1}"
+            variables[variable] = arg.decode("utf-8")
+            word = f"%{variable}%".encode()
+            words.append(b'"' + word + b'"' if b" " in arg else word)
+        batch.run(f"FLANK {case.name}", b"flank.exe " + b" ".join(words), case.status,
+                  case.expected(b"\r\n", full_row_end=True), expand=True)
+    if not batch.checks:
+        return []
+    batch.write(folder / "UTF8.BAT", header=["@ECHO OFF", "chcp 65001 > nul"],
+                footer=["ECHO done> UTF8.END"])
+    settings = " ".join(f"{name}={shlex.quote(value)}" for name, value in variables.items())
+    pane = Pane(folder, env, "flank-utf8")
+    try:
+        pane.start(f"{settings} wine cmd /c UTF8.BAT; sleep {TIMEOUT}")
+        if not wait_for_file(folder / "UTF8.END", TIMEOUT):
+            print("the UTF-8 batch did not finish")
+    finally:
+        pane.stop()
+    return batch.judge(folder)
+
+
+def full_row_runs(folder, env):
+    """Two lines that fill column 79, one after the other, at the console:
+    each on a row of its own, with no empty row between, at the DOS width and
+    wider. (Wine's console holds the wrap back as a terminal does, so it
+    cannot show whether a console that wraps at once gets no line end.)"""
+    results = []
+    for width in [80, 100]:
+        pane = Pane(folder, env, f"flank-rows-{width}")
+        done = folder / f"ROWS{width}.END"
+        try:
+            pane.start("wine cmd /c 'flank.exe 0 124 1 a 79 124 & flank.exe 0 124 1 b 79 124 & "
+                       f"echo done> {done.name}'; sleep {TIMEOUT}", width)
+            finished = wait_for_file(done, TIMEOUT)
+            time.sleep(0.5)
+            rows = [row.rstrip() for row in pane.screen()[:3]]
+        finally:
+            pane.stop()
+        expected = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", ""]
+        results.append((f"FLANK full rows at a {width}-column console", finished and rows == expected,
+                        f"screen {rows!r}"))
+    return results
+
+
+# name, what the pane runs, keys as tmux send-keys names, status
 CONSOLE_CASES = [
-    ("console: an ignored key, then an accepted one", "YyNn", ["x", "N"], ord("N")),
-    ("console: Up through its scan code", "H", ["Up"], 72),
+    ("console: an ignored key, then an accepted one", "wine pickone.exe YyNn", ["x", "N"], ord("N")),
+    ("console: Up through its scan code", "wine pickone.exe H", ["Up"], 72),
     # Wine's console knows "ESC [ letter" keys only, not "ESC [ n ~" or SS3 ones.
-    ("console: Left through its scan code", "K", ["Left"], 75),
+    ("console: Left through its scan code", "wine pickone.exe K", ["Left"], 75),
+    # In code page 437 alpha is 224, the byte that also starts extended keys.
+    ("console: alpha is 224", "wine pickone.exe \u03b1H", ["\u03b1"], 224),
+    ("console: Up is 72 beside alpha in the list", "wine pickone.exe \u03b1H", ["Up"], 72),
+    ("console: alpha with a key typed ahead is still 224", "wine pickone.exe \u03b1H", ["\u03b1H"], 224),
+    ("console: UTF-8 \u00e9 gives its DOS code 130",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
 ]
 
 
@@ -51,9 +171,9 @@ def console_runs(folder, env):
     socket = f"pickone-test-{os.getpid()}"
     tmux = ["tmux", "-L", socket]
     try:
-        for number, (name, answers, keys, expected) in enumerate(CONSOLE_CASES, 1):
+        for number, (name, command, keys, expected) in enumerate(CONSOLE_CASES, 1):
             status_file = folder / f"console{number}.txt"
-            script = (f"wine pickone.exe {shlex.quote(answers)} > console{number}.out; "
+            script = (f"{command} > console{number}.out; "
                       f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
             subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
                            env=env, check=True)
@@ -87,6 +207,9 @@ def main(build):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
+    results += direct_runs(wine, folder, env)
+    results += utf8_console_runs(folder, env)
+    results += full_row_runs(folder, env)
     results += console_runs(folder, env)
     return report(results)
 

@@ -10,10 +10,8 @@ constexpr bool console_converts_text()
     return false;
 }
 
-constexpr bool console_wraps_after_last_column()
-{
-    return true;
-}
+// The console is on the next row already.
+inline void console_end_full_row() {}
 
 // Counts no further than limit + 1: anything longer fits no line.
 constexpr std::size_t console_text_columns(const char* text, std::size_t limit)

@@ -1,5 +1,7 @@
 // Standard output under DOS: INT 21h function 40h on handle 1, so that
-// redirection works, with each newline turned into CR LF on the way.
+// redirection works, with each newline turned into CR LF on the way. DOS
+// reports a failed write with the carry flag, and a full disk by writing
+// fewer bytes than asked.
 
 #include "platform/console.h"
 #include "platform/line_ends.h"
@@ -10,14 +12,19 @@ constexpr unsigned short standard_output = 1;
 constexpr std::size_t buffer_size = 256;
 
 char buffer[buffer_size];
+bool lost = false;
 
 void write_handle(const char* bytes, std::size_t count)
 {
+    auto const asked = static_cast<unsigned short>(count);
     unsigned short ax = 0x4000;
+    bool failed;
     asm volatile("int $0x21"
-                 : "+a"(ax)
-                 : "b"(standard_output), "c"(static_cast<unsigned short>(count)), "d"(bytes)
-                 : "memory", "cc");
+                 : "+a"(ax), "=@ccc"(failed)
+                 : "b"(standard_output), "c"(asked), "d"(bytes)
+                 : "memory");
+    if (failed || ax != asked)
+        lost = true;
 }
 
 } // namespace
@@ -25,4 +32,9 @@ void write_handle(const char* bytes, std::size_t count)
 void console_write(const char* bytes, std::size_t count)
 {
     write_with_crlf(bytes, count, buffer, write_handle);
+}
+
+bool console_flush()
+{
+    return !lost;
 }

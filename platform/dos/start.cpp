@@ -44,7 +44,7 @@ constexpr char tail_end = '\r';
 char argument_bytes[2 * longest_tail + 1];
 // The program name, the arguments and the closing null.
 char* argument_vector[1 + longest_tail / 2 + 1 + 1];
-char program_name[] = "";
+char no_program_name[] = "";
 
 } // namespace
 
@@ -59,7 +59,7 @@ int dos_start()
             break;
         }
     }
-    argument_vector[0] = program_name;
+    argument_vector[0] = no_program_name;
     ArgumentStorage const storage{argument_bytes, sizeof argument_bytes, argument_vector + 1,
                                   sizeof argument_vector / sizeof argument_vector[0] - 1};
     std::size_t const count = split_command_tail(psp_tail, length, storage);

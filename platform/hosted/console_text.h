@@ -10,9 +10,9 @@
 // console_write_text instead of straight to console_write.
 bool console_converts_text();
 
-// True when the console moves to the next row by itself after the last
-// column, so a line that fills the row needs no line end.
-bool console_wraps_after_last_column();
+// Ends a line whose closing character filled the last column: with a line
+// end, unless the console has just moved to the next row by itself.
+void console_end_full_row();
 
 // Columns text takes on the console, counted no further than limit + 1.
 std::size_t console_text_columns(const char* text, std::size_t limit);

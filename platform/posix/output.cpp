@@ -2,9 +2,9 @@
 // given, gathered so that a line goes out in one write.
 
 #include "platform/console.h"
-#include "platform/posix/output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -13,14 +13,38 @@ constexpr std::size_t buffer_size = 4096;
 
 char buffer[buffer_size];
 std::size_t buffered = 0;
+bool lost = false;
+
+void append(char* message, std::size_t& length, std::size_t capacity, const char* text)
+{
+    for (; *text != '\0' && length < capacity; ++text)
+        message[length++] = *text;
+}
+
+// Says once why output was lost. A reader that went away needs no word.
+void lose_output(int error)
+{
+    lost = true;
+    if (error == EPIPE)
+        return;
+    char message[256];
+    std::size_t length = 0;
+    append(message, length, sizeof message - 1, program_name);
+    append(message, length, sizeof message - 1, ": write error: ");
+    append(message, length, sizeof message - 1, std::strerror(error));
+    message[length++] = '\n';
+    ssize_t const written = write(STDERR_FILENO, message, length);
+    static_cast<void>(written);  // nowhere left to report that
+}
 
 void write_all(const char* bytes, std::size_t count)
 {
-    while (count > 0) {
+    while (count > 0 && !lost) {
         ssize_t const written = write(STDOUT_FILENO, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            lose_output(written < 0 ? errno : EIO);
             return;
         }
         bytes += written;
@@ -30,16 +54,17 @@ void write_all(const char* bytes, std::size_t count)
 
 } // namespace
 
-void flush_output()
+bool console_flush()
 {
     write_all(buffer, buffered);
     buffered = 0;
+    return !lost;
 }
 
 void console_write(const char* bytes, std::size_t count)
 {
     if (buffered + count > buffer_size)
-        flush_output();
+        console_flush();
     if (count > buffer_size) {
         write_all(bytes, count);
         return;

@@ -1,16 +1,12 @@
 #include "platform/console.h"
-#include "platform/posix/output.h"
 #include "platform/posix/text.h"
 
 #include <csignal>
 
 int main(int argc, char** argv)
 {
-    // A failed write must not change the status: a reader that went away
-    // gives EPIPE instead of killing us.
+    // A reader that went away must show in the status, not kill us first.
     std::signal(SIGPIPE, SIG_IGN);
     learn_console_text();
-    int const status = program_main(argc, argv);
-    flush_output();
-    return status;
+    return program_main(argc, argv);
 }

@@ -22,9 +22,9 @@ int character_columns(char32_t character)
     return columns < 0 ? 1 : columns;
 }
 
-bool console_wraps_after_last_column()
+void console_end_full_row()
 {
-    // Terminals hold the wrap until the next character comes, so a full row
-    // still needs its line end.
-    return false;
+    // Terminals hold the wrap until the next character comes, and a pipe
+    // needs its line end anyway.
+    console_write("\n");
 }

@@ -1,25 +1,63 @@
-// Keys on Windows. At the console the runtime's _getch reads without echo and
-// keeps type-ahead; it gives keys with no character code after a 0 or 0xE0
-// byte, which we turn into the DOS form, 0 then the scan code. Redirected
-// input is read byte by byte, unchanged, up to its end.
+// Keys on Windows. At the console, key events are read as input records, so
+// nothing is echoed and type-ahead is kept; a key with no character code
+// becomes 0 and its DOS scan code, as at a DOS console, and Ctrl-C stays the
+// system's break. Characters come in the console's code page, or at a UTF-8
+// console as the code page 437 code of the character where it has one.
+// Redirected input is read byte by byte up to its end.
 
+#include "platform/code_page_437.h"
 #include "platform/console.h"
+#include "platform/hosted/utf8_keys.h"
 
-#include <conio.h>
 #include <windows.h>
 
 namespace {
 
-constexpr int extended_prefix = 0x00;
-constexpr int gray_key_prefix = 0xE0;
-constexpr int control_c = 0x03;
+constexpr wchar_t control_c = 0x03;
 // What Windows reports for a program ended by Ctrl-C.
 constexpr UINT control_c_exit = 0xC000013A;
+constexpr unsigned char shift_tab = 15;
+constexpr unsigned char alt_one = 120;
+constexpr unsigned char alt_zero = 129;
+
+// DOS scan codes of a key alone and with each modifier.
+struct PcKey {
+    WORD virtual_key;
+    unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr PcKey pc_keys[] = {
+    {VK_UP, 72, 72, 141, 152},      {VK_DOWN, 80, 80, 145, 160},   {VK_LEFT, 75, 75, 115, 155},
+    {VK_RIGHT, 77, 77, 116, 157},   {VK_HOME, 71, 71, 119, 151},   {VK_END, 79, 79, 117, 159},
+    {VK_PRIOR, 73, 73, 132, 153},   {VK_NEXT, 81, 81, 118, 161},   {VK_INSERT, 82, 82, 146, 162},
+    {VK_DELETE, 83, 83, 147, 163},  {VK_F1, 59, 84, 94, 104},      {VK_F2, 60, 85, 95, 105},
+    {VK_F3, 61, 86, 96, 106},       {VK_F4, 62, 87, 97, 107},      {VK_F5, 63, 88, 98, 108},
+    {VK_F6, 64, 89, 99, 109},       {VK_F7, 65, 90, 100, 110},     {VK_F8, 66, 91, 101, 111},
+    {VK_F9, 67, 92, 102, 112},      {VK_F10, 68, 93, 103, 113},    {VK_F11, 133, 135, 137, 139},
+    {VK_F12, 134, 136, 138, 140},
+};
 
 enum class Input { unknown, console, stream };
 Input input_kind = Input::unknown;
 HANDLE input;
-int pending_scan_code = -1;
+Utf8Keys joiner;
+wchar_t high_surrogate = 0;
+// Key bytes decided but not yet handed out.
+unsigned char ready_keys[2 * utf8_longest];
+int ready_count = 0;
+int ready_next = 0;
+
+void deliver(const unsigned char* bytes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ready_keys[ready_count++] = bytes[i];
+}
+
+void deliver_scan_code(unsigned char code)
+{
+    unsigned char const bytes[2] = {0, code};
+    deliver(bytes, 2);
+}
 
 [[noreturn]] void break_program()
 {
@@ -29,31 +67,127 @@ int pending_scan_code = -1;
     ExitProcess(control_c_exit);
 }
 
-int read_console()
+bool alt_alone(DWORD state)
 {
-    if (pending_scan_code >= 0) {
-        int const code = pending_scan_code;
-        pending_scan_code = -1;
-        return code;
-    }
-    int const key = _getch();
-    if (key == control_c)
-        break_program();
-    // 0xE0 is also a character; only as a prefix is the scan code already waiting.
-    if (key == extended_prefix || (key == gray_key_prefix && _kbhit())) {
-        pending_scan_code = _getch();
-        return 0;
-    }
-    return key;
+    // Right Alt with Left Ctrl is AltGr, which types characters.
+    return (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) &&
+           !(state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED));
 }
 
-int read_stream()
+// The scan code of a key that has no character code, or 0 for keys of no
+// interest (Shift, Ctrl and the like alone).
+unsigned char scan_code(const KEY_EVENT_RECORD& key)
+{
+    DWORD const state = key.dwControlKeyState;
+    for (const PcKey& entry : pc_keys) {
+        if (entry.virtual_key != key.wVirtualKeyCode)
+            continue;
+        if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED))
+            return entry.alt;
+        if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED))
+            return entry.ctrl;
+        return state & SHIFT_PRESSED ? entry.shift : entry.plain;
+    }
+    return 0;
+}
+
+// Alt with a letter or a digit has no character under DOS, only a scan code.
+unsigned char alt_scan_code(const KEY_EVENT_RECORD& key)
+{
+    WORD const virtual_key = key.wVirtualKeyCode;
+    if (virtual_key >= 'A' && virtual_key <= 'Z')
+        return static_cast<unsigned char>(key.wVirtualScanCode);
+    if (virtual_key >= '1' && virtual_key <= '9')
+        return static_cast<unsigned char>(alt_one + (virtual_key - '1'));
+    if (virtual_key == '0')
+        return alt_zero;
+    return 0;
+}
+
+// A character in the console's code page: its bytes, or none when the code
+// page cannot show it.
+void deliver_in_code_page(const wchar_t* units, int count)
+{
+    UINT code_page = GetConsoleCP();
+    if (code_page == 0)
+        code_page = GetOEMCP();
+    char bytes[utf8_longest];
+    BOOL unknown = FALSE;
+    int const length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, units, count, bytes,
+                                           sizeof bytes, "?", &unknown);
+    if (length > 0 && !unknown)
+        deliver(reinterpret_cast<const unsigned char*>(bytes), length);
+}
+
+void deliver_character(wchar_t unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high_surrogate = unit;
+        return;
+    }
+    wchar_t units[2] = {unit, 0};
+    int count = 1;
+    char32_t character = unit;
+    if (unit >= 0xDC00 && unit <= 0xDFFF && high_surrogate != 0) {
+        units[0] = high_surrogate;
+        units[1] = unit;
+        count = 2;
+        character = 0x10000 + ((static_cast<char32_t>(high_surrogate) - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    high_surrogate = 0;
+    if (!console_converts_text()) {
+        deliver_in_code_page(units, count);
+        return;
+    }
+    unsigned char const code = code_page_437_code(character);
+    if (code != 0) {
+        deliver(&code, 1);
+        return;
+    }
+    char bytes[utf8_longest];
+    deliver(reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(utf8_encode(character, bytes)));
+}
+
+bool read_console_key()
+{
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got) || got != 1)
+        return false;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown)
+        return true;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    wchar_t const unit = key.uChar.UnicodeChar;
+    if (unit == control_c)
+        break_program();  // processed input is off: do what the system would
+    if (key.wVirtualKeyCode == VK_TAB && (key.dwControlKeyState & SHIFT_PRESSED)) {
+        deliver_scan_code(shift_tab);
+    } else if (unit != 0 && alt_alone(key.dwControlKeyState) && alt_scan_code(key) != 0) {
+        deliver_scan_code(alt_scan_code(key));
+    } else if (unit != 0) {
+        deliver_character(unit);
+    } else if (unsigned char const code = scan_code(key); code != 0) {
+        deliver_scan_code(code);
+    }
+    return true;
+}
+
+bool read_stream_byte()
 {
     unsigned char byte;
     DWORD got = 0;
-    if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1)
-        return end_of_input;
-    return byte;
+    if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1) {
+        KeyRun const held = joiner.flush();
+        deliver(held.bytes, held.count);
+        return held.count > 0;
+    }
+    if (!console_converts_text()) {
+        deliver(&byte, 1);
+        return true;
+    }
+    KeyRun const run = joiner.feed(byte);
+    deliver(run.bytes, run.count);
+    return true;
 }
 
 } // namespace
@@ -65,5 +199,12 @@ int console_read_key()
         DWORD mode;
         input_kind = GetConsoleMode(input, &mode) ? Input::console : Input::stream;
     }
-    return input_kind == Input::console ? read_console() : read_stream();
+    for (;;) {
+        if (ready_next < ready_count)
+            return ready_keys[ready_next++];
+        ready_count = ready_next = 0;
+        bool const more = input_kind == Input::console ? read_console_key() : read_stream_byte();
+        if (!more)
+            return end_of_input;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/line_ends.h"
+#include "platform/windows/errors.h"
 
 #include <windows.h>
 
@@ -10,12 +11,28 @@ namespace {
 
 constexpr std::size_t buffer_size = 1024;
 
+bool lost = false;
+
+// Says once why output was lost. A reader that went away needs no word.
+void lose_output(DWORD error)
+{
+    lost = true;
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_NO_DATA && error != ERROR_PIPE_NOT_CONNECTED)
+        report_error("write error", error);
+}
+
 void write_all(HANDLE output, const char* bytes, std::size_t count)
 {
-    while (count > 0) {
+    while (count > 0 && !lost) {
         DWORD written = 0;
-        if (!WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0)
+        if (!WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr)) {
+            lose_output(GetLastError());
             return;
+        }
+        if (written == 0) {
+            lose_output(ERROR_WRITE_FAULT);
+            return;
+        }
         bytes += written;
         count -= written;
     }
@@ -29,4 +46,9 @@ void console_write(const char* bytes, std::size_t count)
     char buffer[buffer_size];
     write_with_crlf(bytes, count, buffer,
                     [output](const char* chunk, std::size_t size) { write_all(output, chunk, size); });
+}
+
+bool console_flush()
+{
+    return !lost;
 }
