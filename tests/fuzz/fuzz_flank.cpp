@@ -1,8 +1,15 @@
 // FLANK's whole decision in-process, from an argument vector cut out of the
-// fuzzer's bytes at each zero byte. Checks the promises, not only survival.
+// fuzzer's bytes at each zero byte, once at a console that shows bytes as
+// they are and once at a UTF-8 console. Checks the promises, not only
+// survival, against a model of its own: the C library's UTF-8 decoder and
+// iconv's code page 437 stand in for the program's own tables.
 
 #include "platform/console.h"
+#include "platform/hosted/text_home.h"
 
+#include <iconv.h>
+
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +17,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <cwchar>
 #include <vector>
 
 namespace {
 
 std::string written;
+bool utf8_console = false;
+// The UTF-8 form of each code page 437 code, by iconv.
+std::string code_page_437[256];
 
 std::string usage_text;
 const std::string code_message = "ASCII value of character out of range.\n";
@@ -49,6 +60,94 @@ bool asks_for_usage(const std::string& switch_argument)
            switch_argument[1] == '?';
 }
 
+// The width rule this console reports, simple enough to model: CJK
+// ideographs take two columns, combining diacritics none.
+int model_columns(char32_t character)
+{
+    if (character >= 0x0300 && character <= 0x036F)
+        return 0;
+    return character >= 0x4E00 && character <= 0x9FFF ? 2 : 1;
+}
+
+// s1 at a UTF-8 console: its columns, and the bytes it goes out as.
+struct Shown {
+    std::size_t columns = 0;
+    std::string bytes;
+};
+
+Shown show_utf8(const std::string& text)
+{
+    Shown shown;
+    std::mbstate_t state{};
+    for (std::size_t i = 0; i < text.size();) {
+        wchar_t character = 0;
+        std::size_t const length = std::mbrtowc(&character, text.data() + i, text.size() - i, &state);
+        auto const value = static_cast<std::uint32_t>(character);
+        // The C library also takes what Unicode has no room for.
+        bool const unicode = value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+        if (length == 0 || length > text.size() - i || !unicode) {
+            // Not valid UTF-8 here: the byte is a code page 437 code.
+            state = std::mbstate_t{};
+            unsigned char const byte = static_cast<unsigned char>(text[i]);
+            shown.bytes += code_page_437[byte];
+            shown.columns += 1;
+            ++i;
+            continue;
+        }
+        shown.bytes.append(text, i, length);
+        shown.columns += static_cast<std::size_t>(model_columns(static_cast<char32_t>(character)));
+        i += length;
+    }
+    return shown;
+}
+
+void load_code_page_437()
+{
+    iconv_t const convert = iconv_open("UTF-8", "CP437");
+    require(convert != reinterpret_cast<iconv_t>(-1));
+    for (int code = 32; code < 256; ++code) {
+        char in = static_cast<char>(code);
+        char out[8];
+        char* in_at = &in;
+        char* out_at = out;
+        std::size_t in_left = 1;
+        std::size_t out_left = sizeof out;
+        require(iconv(convert, &in_at, &in_left, &out_at, &out_left) != static_cast<std::size_t>(-1));
+        code_page_437[code].assign(out, static_cast<std::size_t>(out_at - out));
+    }
+    iconv_close(convert);
+    // The DOS console shows 127 as a house; iconv keeps it a control.
+    code_page_437[127] = "\xE2\x8C\x82";
+}
+
+std::string cased(std::string text, char mode)
+{
+    for (char& c : text) {
+        if (mode == 'u' && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (mode == 'l' && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// At a UTF-8 console: columns counted per character, codes and stray bytes
+// as code page 437 characters, and a line end after a full row too.
+void check_utf8_line(int p1, int c1, int p2, const std::string& s1, int p3, int c2, char mode, int status)
+{
+    Shown const shown = show_utf8(cased(s1, mode));
+    if (!(0 <= p1 && p1 < p2 && p2 <= p3 && p3 <= 79 && shown.columns <= static_cast<std::size_t>(p3 - p2))) {
+        require(written == position_message && status == 1);
+        return;
+    }
+    require(status == 0);
+    std::string const expected = std::string(static_cast<std::size_t>(p1), ' ') + code_page_437[c1] +
+                                 std::string(static_cast<std::size_t>(p2 - p1 - 1), ' ') + shown.bytes +
+                                 std::string(static_cast<std::size_t>(p3 - p2) - shown.columns, ' ') +
+                                 code_page_437[c2] + "\n";
+    require(written == expected);
+}
+
 // The arguments are six or seven, and the usage screen was not asked for.
 void check_decision(const std::vector<std::string>& args, int status)
 {
@@ -62,12 +161,16 @@ void check_decision(const std::vector<std::string>& args, int status)
         require(written == code_message && status == 1);
         return;
     }
+    char const mode = args.size() == 7 ? args[6][1] : '\0';
+    if (utf8_console) {
+        check_utf8_line(p1, c1, p2, s1, p3, c2, mode, status);
+        return;
+    }
     if (!(0 <= p1 && p1 < p2 && p2 <= p3 && p3 <= 79 && s1.size() <= static_cast<std::size_t>(p3 - p2))) {
         require(written == position_message && status == 1);
         return;
     }
     require(status == 0);
-    char const mode = args.size() == 7 ? args[6][1] : '\0';
     std::string expected(static_cast<std::size_t>(p3) + 1, ' ');
     expected[static_cast<std::size_t>(p1)] = static_cast<char>(c1);
     for (std::size_t i = 0; i < s1.size(); ++i) {
@@ -91,16 +194,37 @@ void console_write(const char* bytes, std::size_t count)
     written.append(bytes, count);
 }
 
+bool console_flush()
+{
+    return true;
+}
+
+int character_columns(char32_t character)
+{
+    return model_columns(character);
+}
+
+// Like DOS with bytes as they are, like POSIX at a UTF-8 console.
+void console_end_full_row()
+{
+    if (utf8_console)
+        console_write("\n", 1);
+}
+
 int console_read_key()
 {
     return end_of_input;
 }
+
+void check_run(const std::vector<std::string>& args);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::ifstream file(FLANK_USAGE_FILE, std::ios::binary);
     usage_text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     require(!usage_text.empty());
+    require(std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr);
+    load_code_page_437();
     return 0;
 }
 
@@ -121,10 +245,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.size() > 9)
         return -1;
 
+    for (bool utf8 : {false, true}) {
+        utf8_console = utf8;
+        use_utf8_text(utf8);
+        check_run(args);
+    }
+    return 0;
+}
+
+void check_run(const std::vector<std::string>& args)
+{
+    // A copy each time: FLANK may change its string in place.
+    std::vector<std::string> given = args;
     std::vector<char*> argv;
     std::string name = "flank";
     argv.push_back(name.data());
-    for (std::string& a : args)
+    for (std::string& a : given)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -141,8 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (asked || misuse) {
         require(written == usage_text);
         require(status == (asked ? 0 : 1));
-        return 0;
+        return;
     }
     check_decision(args, status);
-    return 0;
 }
