@@ -27,27 +27,32 @@ def row(figure, value, goal, command):
     rows.append((figure, value, goal, command))
 
 
-def instructions(argv):
+def instructions(argv, locale="C"):
     """Whole-process instruction count under callgrind."""
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        return int(re.search(r"^summary:\s*(\d+)", out.read_text(), re.M).group(1))
+                       env=dict(os.environ, LC_ALL=locale), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
 
 
 def flank_instructions():
     flank = BUILD / "default" / "flank"
     if not shutil.which("valgrind") or not flank.exists():
         return
-    line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True).stdout
-    own = instructions([str(flank), *USAGE_EXAMPLE])
     true = instructions(["/bin/true"])
-    printf = instructions(["/usr/bin/printf", "%s", line.decode("latin-1")])
-    command = "valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
-    row("flank instructions", f"{own:,}", "", command)
-    row("flank / true", f"{own / true:.2f}", "<= 1.05", f"beside /bin/true ({true:,})")
-    row("flank / printf", f"{own / printf:.2f}", "<= 0.45", f"beside /usr/bin/printf of the same line ({printf:,})")
+    for locale, goal in [("C", "<= 1.05"), ("C.UTF-8", "<= 1.5")]:
+        own = instructions([str(flank), *USAGE_EXAMPLE], locale)
+        command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
+        row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command)
+        row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", goal, f"beside /bin/true ({true:,})")
+        # printf of the line FLANK wrote, in the same locale.
+        line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
+                              env=dict(os.environ, LC_ALL=locale)).stdout
+        printf = instructions(["/usr/bin/printf", "%s", line], locale)
+        row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
+            f"beside /usr/bin/printf of the same line ({printf:,})")
 
 
 def on_terminal(answers):

@@ -3,10 +3,14 @@ first on PATH and each answer fed to standard input."""
 
 import os
 import pathlib
+import shlex
+import shutil
 import subprocess
 import sys
+import time
 
 from cases import EXAMPLE_RUNS, example_output, report
+from panes import wait_for_echo, wait_for_file
 
 SCRIPT = pathlib.Path(__file__).resolve().parent.parent / "examples" / "box.sh"
 
@@ -25,7 +29,45 @@ def main(program_folder):
             if run.returncode != status:
                 problems.append(f"status {run.returncode}, expected {status}")
             results.append((f"example script, {name} (LC_ALL={locale})", not problems, "; ".join(problems)))
+    results.append(at_a_terminal(path))
     return report(results)
+
+
+def at_a_terminal(path):
+    """At a UTF-8 terminal the box shows, side bars and all, before PICKONE
+    waits, and the answer is taken from the keyboard."""
+    name = "example script at a UTF-8 terminal"
+    if not shutil.which("tmux"):
+        if os.environ.get("CI") == "true":
+            return (name, False, "tmux is missing")
+        print(f"skipped {name}: tmux is not installed")
+        return (name, True, "")
+    folder = pathlib.Path(f"/tmp/box-example-{os.getpid()}")
+    folder.mkdir()
+    tmux = ["tmux", "-L", folder.name]
+    env = dict(os.environ, PATH=path, LC_ALL="C.UTF-8")
+    script = f"sh {shlex.quote(str(SCRIPT))}; echo $? > status.txt"
+    problems = []
+    try:
+        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
+                       env=env, check=True)
+        if not wait_for_echo(tmux, False, 10):
+            problems.append("PICKONE never took the terminal")
+        shown = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+        expected = example_output(b"", utf8=True).decode().splitlines()
+        if shown.splitlines()[:3] != expected:
+            problems.append(f"screen while waiting {shown.splitlines()[:4]!r}, expected {expected!r}")
+        subprocess.run(tmux + ["send-keys", "y"], check=True)
+        if not wait_for_file(folder / "status.txt", 10):
+            problems.append("the script did not end on its key")
+        else:
+            time.sleep(0.05)
+            if (folder / "status.txt").read_text().strip() != "0":
+                problems.append(f"status {(folder / 'status.txt').read_text().strip()}")
+    finally:
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        shutil.rmtree(folder, ignore_errors=True)
+    return (name, not problems, "; ".join(problems))
 
 
 if __name__ == "__main__":
