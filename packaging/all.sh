@@ -6,4 +6,7 @@ cd "$(dirname "$0")/.."
 for preset in deb dos-zip windows-zip; do
     cmake --workflow --preset "$preset"
 done
+# CPack's External generator leaves its staging manifest beside each zip;
+# it names the build folder and is no package.
+rm -f build/packages/*.json
 ls -l build/packages/*.deb build/packages/*.zip
