@@ -15,7 +15,7 @@ products() {
 }
 
 echo "=== lintian"
-lintian --info --fail-on error,warning build/packages/*.deb
+lintian --display-info --fail-on error,warning build/packages/*.deb
 
 echo "=== licence in the zips"
 crlf_licence=$(mktemp)
