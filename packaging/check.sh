@@ -1,8 +1,8 @@
 #!/bin/bash
 # Checks the packages that packaging/all.sh made in build/: lintian passes
 # the .deb, each zip carries the licence with CR LF line ends, and a second
-# build of the same commit, in another folder under another clock, gives
-# the same bytes in every program and package.
+# build of the same commit, in another folder under another clock and
+# umask, gives the same bytes in every program and package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,7 +46,8 @@ elif [ "${CI:-}" = true ]; then
 else
     echo "check.sh: no faketime; the second build runs under the same clock"
 fi
-"${clock[@]}" bash "$rebuild/src/packaging/all.sh" > "$rebuild/build.log" 2>&1 ||
+# And a stricter umask, which must not reach the packages' file modes.
+(umask 077 && "${clock[@]}" bash "$rebuild/src/packaging/all.sh") > "$rebuild/build.log" 2>&1 ||
     { cat "$rebuild/build.log"; exit 1; }
 
 echo "=== comparison"
