@@ -8,10 +8,12 @@ set(PACKAGE_MAINTAINER "The FLANK and PICKONE authors <maintainers@flank-pickone
 set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch-file helpers: a flanked line writer and a key picker")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Directories the install creates get these whatever the packager's umask.
+# Directories the install creates get these whatever the packager's umask;
+# in the packages, cmake/staged_modes.cmake sees to the ones cpack makes.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/staged_modes.cmake)
 
 # Every date in the packages, so that two builds of one commit are equal:
 # SOURCE_DATE_EPOCH if set, else the commit's time.
