@@ -3,6 +3,8 @@
 # build, the DOS zip and the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# CPack gives the .deb's ar members the modes its files got: fix them.
+umask 022
 for preset in deb dos-zip windows-zip; do
     cmake --workflow --preset "$preset"
 done
