@@ -16,4 +16,9 @@ function(add_console_program target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/hosted)
     # Nothing of libstdc++ or libm is used: drop them from the run-time needs.
     target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,-O1)
+    # Debian's hardening: checked string and memory calls where optimised,
+    # stack guards, and a relocation table made read-only before main.
+    target_compile_options(${target} PRIVATE -fstack-protector-strong
+        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
 endfunction()

@@ -1,0 +1,69 @@
+#!/bin/bash
+# Checks the packages that packaging/all.sh made in build/: lintian passes
+# the .deb, each zip carries the licence with CR LF line ends, and a second
+# build of the same commit, in another folder under another clock and
+# umask, gives the same bytes in every program and package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The programs of each home and everything in build/packages.
+products() {
+    (cd "$1" && ls build/default/flank build/default/pickone \
+        build/dos/FLANK.COM build/dos/PICKONE.COM \
+        build/windows/flank.exe build/windows/pickone.exe &&
+        find build/packages -maxdepth 1 -type f | sort)
+}
+
+echo "=== lintian"
+lintian --display-info --fail-on error,warning build/packages/*.deb
+
+echo "=== licence in the zips"
+crlf_licence=$(mktemp)
+trap 'rm -f "$crlf_licence"' EXIT
+sed 's/$/\r/' LICENSE > "$crlf_licence"
+for entry in dos.zip:LICENSE.TXT windows.zip:LICENSE.txt; do
+    zip_file=build/packages/flank-pickone-*-${entry%%:*}
+    unzip -p $zip_file "${entry#*:}" | cmp - "$crlf_licence"
+    echo "${entry#*:} in $(basename $zip_file)"
+done
+
+echo "=== second build"
+if [ -n "$(git status --porcelain)" ]; then
+    echo "check.sh: the second build is of HEAD; commit the changes first" >&2
+    exit 1
+fi
+rebuild=$(mktemp -d /tmp/flank-pickone-rebuild.XXXXXX)
+trap 'rm -f "$crlf_licence"; rm -rf "$rebuild"' EXIT
+git clone --quiet --no-checkout . "$rebuild/src"
+git -C "$rebuild/src" checkout --quiet --detach "$(git rev-parse HEAD)"
+# Another clock: a year and a day ahead, where faketime is at hand.
+clock=()
+if command -v faketime > /dev/null; then
+    clock=(faketime -f +366d)
+elif [ "${CI:-}" = true ]; then
+    echo "check.sh: faketime is missing" >&2
+    exit 1
+else
+    echo "check.sh: no faketime; the second build runs under the same clock"
+fi
+# And a stricter umask, which must not reach the packages' file modes.
+(umask 077 && "${clock[@]}" bash "$rebuild/src/packaging/all.sh") > "$rebuild/build.log" 2>&1 ||
+    { cat "$rebuild/build.log"; exit 1; }
+
+echo "=== comparison"
+first=$(products .)
+if [ "$first" != "$(products "$rebuild/src")" ]; then
+    echo "the two builds made different files:"
+    diff <(echo "$first") <(products "$rebuild/src") || true
+    exit 1
+fi
+differ=0
+for file in $first; do
+    if cmp -s "$file" "$rebuild/src/$file"; then
+        echo "same     $file"
+    else
+        echo "DIFFERS  $file"
+        differ=1
+    fi
+done
+exit $differ
