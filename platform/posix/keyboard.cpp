@@ -276,10 +276,6 @@ int wait_for_byte(int timeout_ms)
         }
         if (ready == 0)
             return timed_out;
-        // A signal taken with the byte comes first: SIGCONT may have left
-        // us behind, where reading would stop us with the terminal ours.
-        if (any_signal_arrived)
-            continue;
         unsigned char byte;
         ssize_t const got = read(input, &byte, 1);
         if (got == 1)
