@@ -40,8 +40,10 @@ class Terminal:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-            for number in ignored:
-                signal.signal(number, signal.SIG_IGN)
+            # Whatever this test was started with (a background job ignores SIGINT).
+            signal.pthread_sigmask(signal.SIG_SETMASK, [])
+            for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
+                signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
 
         self.process = subprocess.Popen(command or [PROGRAM, answers], stdin=slave, stdout=slave,
                                         stderr=slave, preexec_fn=control_terminal, cwd=cwd)
@@ -289,6 +291,15 @@ class TmuxShell:
     def screen(self):
         return subprocess.run(self.tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
 
+    def shows(self, text):
+        """Waits until text is on the screen; False on time-out."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.screen():
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.01)
+        return True
+
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -397,7 +408,7 @@ def killed_while_stopped(results):
                 problems.append(failure)
             if shell.read("after.txt") != shell.read("before.txt"):
                 problems.append("terminal modes changed")
-            if "Terminated" not in shell.screen():
+            if not shell.shows("Terminated"):
                 problems.append("the shell did not report death by SIGTERM")
             if shell.read("pid.txt"):
                 pid = int(shell.read("pid.txt"))

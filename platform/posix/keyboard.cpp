@@ -113,7 +113,8 @@ void catch_signals()
 
 // While stopped or waiting to be foregrounded the terminal is not ours, and
 // every signal acts as it did before we started: one that ends us does so
-// without waiting for us to run.
+// as soon as we are continued (kill and timeout send SIGCONT after it),
+// with no handler of ours that would only stop us again.
 void release_signals()
 {
     for_each_caught([](int number) { sigaction(number, &found_actions[number], nullptr); });
@@ -153,6 +154,7 @@ void prepare_signals()
 bool wait_for_foreground()
 {
     release_signals();
+    // SIGTTOU's default even if it was ignored: it is what does the waiting.
     struct sigaction found_ttou {};
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
