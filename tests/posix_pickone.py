@@ -65,7 +65,7 @@ class Terminal:
             raise AssertionError("terminal never left echo mode")
 
     def stopped(self):
-        """Waits until the process is stopped; False on time-out."""
+        """Waits until the process stops; False if it ended instead."""
         _, status = os.waitpid(self.process.pid, os.WUNTRACED)
         return os.WIFSTOPPED(status)
 
