@@ -3,12 +3,14 @@
 import fcntl
 import os
 import pathlib
+import resource
 import select
 import shlex
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -23,10 +25,17 @@ UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
 
 
 class Terminal:
-    """PICKONE started on a fresh pseudo-terminal as its controlling terminal."""
+    """PICKONE (or a command that starts it) on a fresh pseudo-terminal as its
+    controlling terminal, with input_flags added to the terminal's modes and
+    the signals in ignored ignored, as a caller may leave them."""
 
-    def __init__(self, answers, typed_ahead=b"", env=BYTES):
+    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), cwd=None,
+                 env=BYTES):
         self.master, slave = os.openpty()
+        if input_flags:
+            mode = termios.tcgetattr(slave)
+            mode[0] |= input_flags
+            termios.tcsetattr(slave, termios.TCSANOW, mode)
         self.found = termios.tcgetattr(self.master)
         if typed_ahead:
             os.write(self.master, typed_ahead)
@@ -34,21 +43,37 @@ class Terminal:
         def control_terminal():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            # Whatever this test was started with (a background job ignores SIGINT).
+            signal.pthread_sigmask(signal.SIG_SETMASK, [])
+            for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
+                signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
 
         if isinstance(answers, str):
             answers = answers.encode("latin-1")
-        self.process = subprocess.Popen([PROGRAM, answers], stdin=slave, stdout=slave, stderr=slave,
-                                        env=env, preexec_fn=control_terminal)
+        self.process = subprocess.Popen(command or [PROGRAM, answers], stdin=slave, stdout=slave,
+                                        stderr=slave, env=env, preexec_fn=control_terminal, cwd=cwd)
         os.close(slave)
         self.output = b""
 
+    def echo_is(self, on):
+        """Waits until the terminal's echo is on (or off); False on time-out."""
+        deadline = time.monotonic() + TIMEOUT
+        while bool(termios.tcgetattr(self.master)[3] & termios.ECHO) != on:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                return False
+            time.sleep(0.005)
+        return True
+
     def wait_until_taken(self):
         """Waits until PICKONE has switched echo off."""
-        deadline = time.monotonic() + TIMEOUT
-        while termios.tcgetattr(self.master)[3] & termios.ECHO:
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise AssertionError("terminal never left echo mode")
-            time.sleep(0.005)
+        if not self.echo_is(False):
+            raise AssertionError("terminal never left echo mode")
+
+    def stopped(self):
+        """Waits until the process stops; False if it ended instead."""
+        _, status = os.waitpid(self.process.pid, os.WUNTRACED)
+        return os.WIFSTOPPED(status)
 
     def type(self, *chunks, pause=0.0):
         for chunk in chunks:
@@ -102,6 +127,16 @@ KEY_CASES = [
 ]
 
 
+# The caller's input modes must not change the bytes: flag added, answers,
+# keys typed, status.
+MODE_CASES = [
+    ("ISTRIP left on keeps byte 186", termios.ISTRIP, "\xba:", [b"\xba"], 186),
+    ("IUCLC left on keeps capitals", termios.IUCLC, "Yy", [b"Y"], ord("Y")),
+    ("IGNCR left on keeps Enter", termios.IGNCR, "\r", [b"\r"], 13),
+    ("INLCR left on keeps line feed", termios.INLCR, "\n\r", [b"\n"], 10),
+]
+
+
 # At a UTF-8 console: answers and keys as UTF-8, code page 437 codes out.
 UTF8_KEY_CASES = [
     ("UTF-8: \u00e9 gives its DOS code 130", "\u00e9\u00c9".encode(), [b"x", "\u00e9".encode()], 130),
@@ -114,9 +149,11 @@ UTF8_KEY_CASES = [
 
 
 def key_cases(results):
-    cases = [(c, BYTES) for c in KEY_CASES] + [(c, UTF8) for c in UTF8_KEY_CASES]
-    for (name, answers, chunks, expected), env in cases:
-        term = Terminal(answers, env=env)
+    cases = ([(name, 0, *rest, BYTES) for name, *rest in KEY_CASES]
+             + [(*case, BYTES) for case in MODE_CASES]
+             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES])
+    for name, input_flags, answers, chunks, expected, env in cases:
+        term = Terminal(answers, input_flags=input_flags, env=env)
         term.wait_until_taken()
         term.type(*chunks, pause=0.01)
         status = term.finish()
@@ -137,14 +174,25 @@ def typed_ahead(results):
           [] if status == ord("Y") else [f"status {status}, expected {ord('Y')}"])
 
 
+def send(number):
+    return lambda term: term.process.send_signal(number)
+
+
 def signal_cases(results):
     for name, deliver, number in [
         ("Ctrl-C ends by SIGINT", lambda t: t.type(b"\x03"), signal.SIGINT),
         ("Ctrl-\\ ends by SIGQUIT", lambda t: t.type(b"\x1c"), signal.SIGQUIT),
-        ("SIGTERM", lambda t: t.process.send_signal(signal.SIGTERM), signal.SIGTERM),
-        ("SIGHUP", lambda t: t.process.send_signal(signal.SIGHUP), signal.SIGHUP),
+        ("SIGTERM", send(signal.SIGTERM), signal.SIGTERM),
+        ("SIGHUP", send(signal.SIGHUP), signal.SIGHUP),
         ("signal in the middle of a sequence", lambda t: (t.type(b"\x1b["), t.process.send_signal(signal.SIGTERM)),
          signal.SIGTERM),
+        ("SIGUSR1", send(signal.SIGUSR1), signal.SIGUSR1),
+        ("SIGALRM", send(signal.SIGALRM), signal.SIGALRM),
+        ("SIGXCPU", send(signal.SIGXCPU), signal.SIGXCPU),
+        ("SIGPWR", send(signal.SIGPWR), signal.SIGPWR),
+        ("SIGPIPE", send(signal.SIGPIPE), signal.SIGPIPE),
+        ("a real-time signal", send(signal.SIGRTMIN + 3), signal.SIGRTMIN + 3),
+        ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
     ]:
         term = Terminal("y")
         term.wait_until_taken()
@@ -155,71 +203,240 @@ def signal_cases(results):
             problems.append(f"status {status}, expected death by signal {number}")
         if not term.restored():
             problems.append("terminal modes not restored")
-        check(results, name, problems)
+        check(results, f"ends by {name}" if name.startswith("S") else name, problems)
+
+
+def ignored_signals(results):
+    """A signal the caller ignored stays ignored: PICKONE waits on for its key."""
+    for name, number, deliver in [
+        ("Ctrl-C", signal.SIGINT, lambda t: t.type(b"\x03")),
+        ("SIGTERM", signal.SIGTERM, send(signal.SIGTERM)),
+    ]:
+        term = Terminal("y", ignored=[number])
+        term.wait_until_taken()
+        deliver(term)
+        time.sleep(0.1)
+        term.type(b"y")
+        status = term.finish()
+        problems = [] if status == ord("y") else [f"status {status}, expected {ord('y')}"]
+        if not term.restored():
+            problems.append("terminal modes not restored")
+        check(results, f"{name} ignored by the caller stays ignored", problems)
+
+
+def stopped_from_outside(results):
+    """SIGSTOP can't be caught; someone resets the terminal meanwhile, and
+    SIGCONT must bring PICKONE's own modes back."""
+    term = Terminal("y")
+    term.wait_until_taken()
+    problems = []
+    term.process.send_signal(signal.SIGSTOP)
+    if not term.stopped():
+        problems.append("SIGSTOP did not stop it")
+    termios.tcsetattr(term.master, termios.TCSANOW, term.found)  # as "stty sane" would
+    term.process.send_signal(signal.SIGCONT)
+    if not term.echo_is(False):
+        problems.append("echo not switched off again after SIGCONT")
+    term.type(b"x", pause=0.05)
+    term.type(b"y")
+    status = term.finish()
+    if status != ord("y"):
+        problems.append(f"status {status}, expected {ord('y')}")
+    if term.output:
+        problems.append(f"echoed {term.output!r}")
+    if not term.restored():
+        problems.append("terminal modes not restored")
+    check(results, "SIGCONT after SIGSTOP takes the terminal again", problems)
+
+
+def time_limits(results):
+    """timeout from a non-interactive shell at the terminal. Without
+    --foreground PICKONE is in a group of its own, behind the shell's."""
+    # command line, keys typed once the terminal is taken (None: never taken), status
+    for name, command, keys, expected in [
+        ("timeout from a group of its own ends with 124", "timeout 2 {}", None, 124),
+        ("timeout --foreground asks for the key", "timeout --foreground 2 {}", b"N", ord("N")),
+        ("timeout --foreground ends with 124", "timeout --foreground 1 {}", b"", 124),
+    ]:
+        with tempfile.TemporaryDirectory() as folder:
+            script = ("stty -a > before; " + command.format(shlex.quote(os.path.abspath(PROGRAM)) + " YN")
+                      + "; status=$?; stty -a > after; exit $status")
+            started = time.monotonic()
+            term = Terminal("", command=["sh", "-c", script], cwd=folder)
+            problems = []
+            if keys is not None:
+                if term.echo_is(False):
+                    term.type(keys)
+                else:
+                    problems.append("terminal never taken")
+            status = term.finish()
+            took = time.monotonic() - started
+            if status != expected:
+                problems.append(f"status {status}, expected {expected}")
+            if expected == 124 and took >= 5:
+                problems.append(f"took {took:.1f} s")
+            before, after = (pathlib.Path(folder, name) for name in ("before", "after"))
+            if not after.exists() or before.read_text() != after.read_text():
+                problems.append("stty -a differs after")
+            if not term.restored():
+                problems.append("terminal modes not restored")
+            check(results, name, problems)
+
+
+class TmuxShell:
+    """An interactive sh in a tmux pane, run in a folder of its own."""
+
+    def __init__(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="pickone-jobs-"))
+        self.tmux = ["tmux", "-L", self.folder.name]
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(self.folder),
+                                    "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' sh -i"], check=True)
+
+    def keys(self, *names):
+        subprocess.run(self.tmux + ["send-keys", *names], check=True)
+
+    def echo_is(self, on):
+        return wait_for_echo(self.tmux, on, TIMEOUT)
+
+    def file_appears(self, name):
+        # A little longer, so the shell has finished writing it.
+        found = wait_for_file(self.folder / name, TIMEOUT)
+        time.sleep(0.05)
+        return found
+
+    def read(self, name):
+        path = self.folder / name
+        return path.read_text() if path.exists() else None
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+
+    def shows(self, text):
+        """Waits until text is on the screen; False on time-out."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.screen():
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.01)
+        return True
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def have_tmux(results, name):
+    if shutil.which("tmux"):
+        return True
+    if os.environ.get("CI") == "true":
+        check(results, name, ["tmux is missing"])
+    else:
+        print(f"skipped {name}: tmux is not installed")
+    return False
+
+
+def run_steps(steps):
+    """Runs (step, failure) pairs until one gives False; its failure, or None."""
+    for step, failure in steps:
+        if not step():
+            return failure
+    return None
 
 
 def job_control(results):
     """Ctrl-Z under an interactive shell: stopped with the terminal restored,
     then resumed by fg with the terminal taken again."""
-    if not shutil.which("tmux"):
-        if os.environ.get("CI") == "true":
-            check(results, "Ctrl-Z and fg", ["tmux is missing"])
-        else:
-            print("skipped Ctrl-Z and fg: tmux is not installed")
+    name = "Ctrl-Z stops with the terminal restored, fg takes it again"
+    if not have_tmux(results, name):
         return
-    folder = pathlib.Path(f"/tmp/pickone-jobs-{os.getpid()}")
-    folder.mkdir()
-    tmux = ["tmux", "-L", folder.name]
-
-    def keys(*names):
-        subprocess.run(tmux + ["send-keys", *names], check=True)
-
-    def echo_is(on):
-        return wait_for_echo(tmux, on, TIMEOUT)
-
-    def file_appears(name):
-        # A little longer, so the shell has finished writing it.
-        found = wait_for_file(folder / name, TIMEOUT)
-        time.sleep(0.05)
-        return found
-
+    shell = TmuxShell()
     screen = ""
     problems = []
     try:
-        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder),
-                               "env -i PATH=/usr/bin:/bin TERM=screen PS1='$ ' sh -i"], check=True)
-        keys("stty -a > before.txt", "Enter")
-        steps = [
-            (lambda: file_appears("before.txt"), "the shell never started"),
-            (lambda: keys(shlex.quote(os.path.abspath(PROGRAM)) + " y", "Enter") or echo_is(False),
+        shell.keys("stty -a > before.txt", "Enter")
+        failure = run_steps([
+            (lambda: shell.file_appears("before.txt"), "the shell never started"),
+            (lambda: shell.keys(shlex.quote(os.path.abspath(PROGRAM)) + " y", "Enter") or shell.echo_is(False),
              "PICKONE never took the terminal"),
-            (lambda: keys("C-z") or echo_is(True), "Ctrl-Z did not give the terminal back"),
-            (lambda: keys("stty -a > stopped.txt", "Enter") or file_appears("stopped.txt"),
+            (lambda: shell.keys("C-z") or shell.echo_is(True), "Ctrl-Z did not give the terminal back"),
+            (lambda: shell.keys("stty -a > stopped.txt", "Enter") or shell.file_appears("stopped.txt"),
              "the shell did not run after Ctrl-Z"),
-            (lambda: keys("fg", "Enter") or echo_is(False), "fg did not give PICKONE the terminal again"),
-            (lambda: keys("-l", "xy") or echo_is(True), "PICKONE did not end on its key"),
-            (lambda: keys("echo $? > status.txt", "Enter") or file_appears("status.txt"), "no status"),
-        ]
-        for step, failure in steps:
-            if not step():
-                problems.append(failure)
-                break
-        screen = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+            (lambda: shell.keys("fg", "Enter") or shell.echo_is(False),
+             "fg did not give PICKONE the terminal again"),
+            (lambda: shell.keys("-l", "xy") or shell.echo_is(True), "PICKONE did not end on its key"),
+            (lambda: shell.keys("echo $? > status.txt", "Enter") or shell.file_appears("status.txt"), "no status"),
+        ])
+        if failure:
+            problems.append(failure)
+        screen = shell.screen()
+        if shell.read("stopped.txt") is None or shell.read("stopped.txt") != shell.read("before.txt"):
+            problems.append("terminal modes not restored while stopped")
+        if (shell.read("status.txt") or "").strip() != str(ord("y")):
+            problems.append(f"status after fg {shell.read('status.txt')!r}, expected {ord('y')}")
     finally:
-        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
-
-    def read(name):
-        path = folder / name
-        return path.read_text() if path.exists() else None
-
-    if read("stopped.txt") is None or read("stopped.txt") != read("before.txt"):
-        problems.append("terminal modes not restored while stopped")
-    if (read("status.txt") or "").strip() != str(ord("y")):
-        problems.append(f"status after fg {read('status.txt')!r}, expected {ord('y')}")
+        shell.close()
     if "xy" in screen:
         problems.append("keys echoed after fg")
-    shutil.rmtree(folder, ignore_errors=True)
-    check(results, "Ctrl-Z stops with the terminal restored, fg takes it again", problems)
+    check(results, name, problems)
+
+
+def process_state(pid):
+    """The state letter in /proc (T: stopped, Z: dead, not yet reaped); None once gone."""
+    try:
+        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def state_becomes(pid, states):
+    deadline = time.monotonic() + TIMEOUT
+    while process_state(pid) not in states:
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def killed_while_stopped(results):
+    """kill ends a stopped job: one stopped behind the shell while it waits
+    for the terminal, and one stopped by Ctrl-Z. sh's kill does not continue
+    a stopped job the way bash's does, so the test sends SIGCONT after it."""
+    started = "sh -c 'echo $$ > pid.txt; exec " + shlex.quote(os.path.abspath(PROGRAM)) + " y'"
+    for name, start, stop in [
+        ("kill ends a job waiting behind the shell", started + " &", lambda shell: True),
+        ("kill ends a job stopped by Ctrl-Z", started,
+         lambda shell: shell.echo_is(False) and (shell.keys("C-z") or shell.echo_is(True))),
+    ]:
+        if not have_tmux(results, name):
+            return
+        shell = TmuxShell()
+        problems = []
+        pid = None
+        try:
+            shell.keys("stty -a > before.txt", "Enter")
+            failure = run_steps([
+                (lambda: shell.file_appears("before.txt"), "the shell never started"),
+                (lambda: shell.keys(start, "Enter") or shell.file_appears("pid.txt"), "PICKONE never started"),
+                (lambda: stop(shell), "Ctrl-Z did not give the terminal back"),
+                (lambda: state_becomes(int(shell.read("pid.txt")), "T"), "PICKONE never stopped"),
+                (lambda: shell.keys("kill %1; kill -CONT %1", "Enter")
+                 or state_becomes(int(shell.read("pid.txt")), (None, "Z")), "kill did not end PICKONE"),
+                (lambda: shell.keys("stty -a > after.txt", "Enter") or shell.file_appears("after.txt"),
+                 "the shell did not run after kill"),
+            ])
+            if failure:
+                problems.append(failure)
+            if shell.read("after.txt") != shell.read("before.txt"):
+                problems.append("terminal modes changed")
+            if not shell.shows("Terminated"):
+                problems.append("the shell did not report death by SIGTERM")
+            if shell.read("pid.txt"):
+                pid = int(shell.read("pid.txt"))
+        finally:
+            shell.close()
+        if pid and process_state(pid) not in (None, "Z"):
+            os.kill(pid, signal.SIGKILL)
+        check(results, name, problems)
 
 
 def redirected(results):
@@ -274,7 +491,11 @@ def main(program):
     key_cases(results)
     typed_ahead(results)
     signal_cases(results)
+    ignored_signals(results)
+    stopped_from_outside(results)
+    time_limits(results)
     job_control(results)
+    killed_while_stopped(results)
     redirected(results)
     return report(results)
 

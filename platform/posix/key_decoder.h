@@ -3,7 +3,18 @@
 // its scan code. Pure: bytes and "the wait ran out" in, key bytes out.
 #pragma once
 
+#include <ctime>
+
 constexpr int sequence_wait_ms = 50;
+
+// A wait in milliseconds as ppoll takes it: nanoseconds stay below a second.
+constexpr timespec wait_time(int ms)
+{
+    timespec wait{};
+    wait.tv_sec = ms / 1000;
+    wait.tv_nsec = (ms % 1000) * 1000000L;
+    return wait;
+}
 
 struct KeyBytes {
     unsigned char bytes[2];

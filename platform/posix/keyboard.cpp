@@ -18,18 +18,38 @@ namespace {
 
 constexpr int input = STDIN_FILENO;
 
-constexpr int fatal_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int caught_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
-constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
+// Signals whose default action ends the process and which come from
+// outside: the handler notes them, the wait for a key acts on them.
+constexpr int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGPIPE,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Raised by the instruction that failed, so they cannot wait: the handler
+// puts the terminal back at once. Never blocked.
+constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
-volatile sig_atomic_t signal_arrived[caught_count];
+sigset_t noted_signals;  // caught, and blocked except inside ppoll
+sigset_t caught_signals;  // noted or faults, unless ignored when we started
+sigset_t open_mask;  // the mask while waiting or stopped: ours all open
+struct sigaction found_actions[NSIG];
+volatile sig_atomic_t signal_arrived[NSIG];
+volatile sig_atomic_t any_signal_arrived = 0;
 
 enum class Input { unknown, terminal, stream };
 Input input_kind = Input::unknown;
 
 termios found_mode;
-bool terminal_taken = false;
-sigset_t waiting_mask;
+volatile sig_atomic_t terminal_taken = 0;
+bool terminal_lost = false;  // a background group no shell can resume
 KeyDecoder decoder;
 Utf8Keys joiner;
 // Key bytes decided but not yet handed out.
@@ -37,17 +57,138 @@ unsigned char ready_keys[2 * utf8_longest];
 int ready_count = 0;
 int ready_next = 0;
 
+bool in_foreground()
+{
+    pid_t const group = tcgetpgrp(input);
+    // No group at all: not our controlling terminal, so no job control.
+    return group < 0 || group == getpgrp();
+}
+
+// Only while it is ours: another group's terminal is never changed.
+void restore_terminal()
+{
+    if (terminal_taken && in_foreground())
+        tcsetattr(input, TCSANOW, &found_mode);
+    terminal_taken = 0;
+}
+
 void note_signal(int number)
 {
-    for (int i = 0; i < caught_count; ++i) {
-        if (caught_signals[i] == number)
-            signal_arrived[i] = 1;
+    signal_arrived[number] = 1;
+    any_signal_arrived = 1;
+}
+
+void on_fault(int number, siginfo_t* info, void*)
+{
+    restore_terminal();
+    sigaction(number, &found_actions[number], nullptr);
+    // A real fault comes again on return and ends us as it would have
+    // (a core, or a sanitizer's report); one sent by a process (a code of
+    // zero or less) has to be raised again.
+    if (info->si_code <= 0)
+        raise(number);
+}
+
+template <typename Action>
+void for_each_caught(Action action)
+{
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) == 1)
+            action(number);
     }
+}
+
+// Ours: noted signals wait for the check between waits.
+void catch_signals()
+{
+    sigprocmask(SIG_BLOCK, &noted_signals, nullptr);
+    for_each_caught([](int number) {
+        struct sigaction action {};
+        sigfillset(&action.sa_mask);
+        if (sigismember(&noted_signals, number) == 1) {
+            action.sa_handler = note_signal;
+        } else {
+            action.sa_sigaction = on_fault;
+            action.sa_flags = SA_SIGINFO;
+        }
+        sigaction(number, &action, nullptr);
+    });
+}
+
+// While stopped or waiting to be foregrounded the terminal is not ours, and
+// every signal acts as it did before we started: one that ends us does so
+// as soon as we are continued (kill and timeout send SIGCONT after it),
+// with no handler of ours that would only stop us again.
+void release_signals()
+{
+    for_each_caught([](int number) { sigaction(number, &found_actions[number], nullptr); });
+    sigprocmask(SIG_SETMASK, &open_mask, nullptr);
+}
+
+void prepare_signals()
+{
+    sigemptyset(&noted_signals);
+    for (int number : ending_signals)
+        sigaddset(&noted_signals, number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        sigaddset(&noted_signals, number);
+    sigaddset(&noted_signals, SIGTSTP);
+    sigaddset(&noted_signals, SIGCONT);
+
+    caught_signals = noted_signals;
+    for (int number : fault_signals)
+        sigaddset(&caught_signals, number);
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) != 1)
+            continue;
+        sigaction(number, nullptr, &found_actions[number]);
+        // Ignored when we started (a background job): left so.
+        if (found_actions[number].sa_handler == SIG_IGN) {
+            sigdelset(&caught_signals, number);
+            sigdelset(&noted_signals, number);
+        }
+    }
+
+    sigprocmask(SIG_BLOCK, nullptr, &open_mask);
+    for_each_caught([](int number) { sigdelset(&open_mask, number); });
+}
+
+// Stopped by SIGTTOU until a shell brings us to the foreground. False when
+// none can: an orphaned group gets EIO instead.
+bool wait_for_foreground()
+{
+    release_signals();
+    // SIGTTOU's default even if it was ignored: it is what does the waiting.
+    struct sigaction found_ttou {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigaction(SIGTTOU, &stop, &found_ttou);
+    sigset_t ttou, found_mask;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &ttou, &found_mask);
+    // Changes nothing, but from the background the system stops us for it,
+    // and restarts it each time we are continued until we are in front.
+    int result;
+    do
+        result = tcdrain(input);
+    while (result != 0 && errno == EINTR);
+    sigprocmask(SIG_SETMASK, &found_mask, nullptr);
+    sigaction(SIGTTOU, &found_ttou, nullptr);
+    catch_signals();
+    return result == 0;
 }
 
 void take_terminal()
 {
-    // Re-read after a stop: the user may have changed settings meanwhile.
+    while (!in_foreground()) {
+        if (!wait_for_foreground()) {
+            terminal_lost = true;
+            return;
+        }
+    }
+    // Re-read after a stop of our own: the user may have changed settings.
+    // After one from outside the found modes still hold.
     if (!terminal_taken && tcgetattr(input, &found_mode) != 0)
         return;
     termios mode = found_mode;
@@ -57,24 +198,9 @@ void take_terminal()
     mode.c_cc[VTIME] = 0;
     // TCSANOW, not TCSAFLUSH: keys typed ahead must survive.
     tcsetattr(input, TCSANOW, &mode);
-    terminal_taken = true;
+    terminal_taken = 1;
     cc_t const erase = found_mode.c_cc[VERASE];
     decoder.set_erase(erase == _POSIX_VDISABLE ? -1 : erase);
-}
-
-void restore_terminal()
-{
-    if (terminal_taken)
-        tcsetattr(input, TCSANOW, &found_mode);
-    terminal_taken = false;
-}
-
-void unblock(int number)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 [[noreturn]] void die_by(int number)
@@ -82,69 +208,43 @@ void unblock(int number)
     restore_terminal();
     signal(number, SIG_DFL);
     raise(number);
-    unblock(number);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     _exit(128 + number);
 }
 
 void stop_for_job_control()
 {
     restore_terminal();
-    signal(SIGTSTP, SIG_DFL);
+    release_signals();
     raise(SIGTSTP);
-    unblock(SIGTSTP);
-    // Running again: SIGTSTP was delivered and we are continued.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    struct sigaction action {};
-    action.sa_handler = note_signal;
-    sigfillset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
+    // Continued, in front or behind.
+    catch_signals();
     take_terminal();
+}
+
+bool arrived(int number)
+{
+    bool const got = signal_arrived[number];
+    signal_arrived[number] = 0;
+    return got;
 }
 
 void act_on_signals()
 {
-    for (int i = 0; i < caught_count; ++i) {
-        if (!signal_arrived[i])
-            continue;
-        signal_arrived[i] = 0;
-        int const number = caught_signals[i];
-        for (int fatal : fatal_signals) {
-            if (number == fatal)
-                die_by(number);
-        }
-        if (number == SIGTSTP)
-            stop_for_job_control();
-        else if (number == SIGCONT)
-            take_terminal();  // stopped by something else; the shell may have reset us
+    if (!any_signal_arrived)
+        return;
+    any_signal_arrived = 0;
+    for (int number = 1; number < NSIG; ++number) {
+        if (number != SIGTSTP && number != SIGCONT && arrived(number))
+            die_by(number);
     }
-}
-
-void catch_signals()
-{
-    sigset_t caught;
-    sigemptyset(&caught);
-    for (int number : caught_signals)
-        sigaddset(&caught, number);
-    // Blocked except inside ppoll, so a signal never slips in between the
-    // check and the wait.
-    sigprocmask(SIG_BLOCK, &caught, &waiting_mask);
-    for (int number : caught_signals)
-        sigdelset(&waiting_mask, number);
-
-    for (int number : caught_signals) {
-        struct sigaction previous {};
-        sigaction(number, nullptr, &previous);
-        // Ignored when we started (a background job): leave it so.
-        if (previous.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = note_signal;
-        action.sa_mask = caught;
-        sigaction(number, &action, nullptr);
-    }
+    if (arrived(SIGTSTP))
+        stop_for_job_control();
+    if (arrived(SIGCONT))
+        take_terminal();  // stopped by something else; the shell may have reset us
 }
 
 void start()
@@ -154,6 +254,7 @@ void start()
         return;
     }
     input_kind = Input::terminal;
+    prepare_signals();
     catch_signals();
     take_terminal();
     atexit(restore_terminal);
@@ -166,9 +267,11 @@ int wait_for_byte(int timeout_ms)
 {
     for (;;) {
         act_on_signals();
+        if (terminal_lost)
+            return end_of_input;
         pollfd request{input, POLLIN, 0};
-        timespec const wait{0, static_cast<long>(timeout_ms) * 1000000L};
-        int const ready = ppoll(&request, 1, timeout_ms < 0 ? nullptr : &wait, &waiting_mask);
+        timespec const wait = wait_time(timeout_ms < 0 ? 0 : timeout_ms);
+        int const ready = ppoll(&request, 1, timeout_ms < 0 ? nullptr : &wait, &open_mask);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -39,6 +40,14 @@ void lose_output(int error)
 
 void write_all(const char* bytes, std::size_t count)
 {
+    // A reader that went away must show in the status, not kill us first.
+    // Only once there is output: PICKONE, waiting for keys, ends by SIGPIPE
+    // like any signal.
+    static bool pipe_signal_ignored = false;
+    if (count > 0 && !pipe_signal_ignored) {
+        std::signal(SIGPIPE, SIG_IGN);
+        pipe_signal_ignored = true;
+    }
     while (count > 0 && !lost) {
         ssize_t const written = write(STDOUT_FILENO, bytes, count);
         if (written < 0 && errno == EINTR)

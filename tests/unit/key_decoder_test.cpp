@@ -44,6 +44,7 @@ const DecoderCase decoder_cases[] = {
     {"xterm cursor keys", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, {0, 72, 0, 80, 0, 75, 0, 77}},
     {"application cursor keys", {"\x1bOA\x1bOD"}, {0, 72, 0, 75}},
     {"Home and End", {"\x1b[H\x1b[F\x1bOH\x1b[1~\x1b[4~"}, {0, 71, 0, 79, 0, 71, 0, 71, 0, 79}},
+    {"rxvt Home and End", {"\x1b[7~\x1b[8~"}, {0, 71, 0, 79}},
     {"editing keys", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {0, 82, 0, 83, 0, 73, 0, 81}},
     {"F1-F4 in SS3 form", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0, 59, 0, 60, 0, 61, 0, 62}},
     {"F5-F12 in VT220 form", {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~"}, {0, 63, 0, 64, 0, 68, 0, 133, 0, 134}},
@@ -54,6 +55,17 @@ const DecoderCase decoder_cases[] = {
     {"Ctrl with cursor keys", {"\x1b[1;5A\x1b[1;5B\x1b[1;5D\x1b[1;5C"}, {0, 141, 0, 145, 0, 115, 0, 116}},
     {"Ctrl-Home, Ctrl-End", {"\x1b[1;5H\x1b[1;5F"}, {0, 119, 0, 117}},
     {"Ctrl-PgUp, Ctrl-PgDn", {"\x1b[5;5~\x1b[6;5~"}, {0, 132, 0, 118}},
+    // Each key alone, with Ctrl and with Alt, as the PC keyboard gives them.
+    {"Insert", {"\x1b[2~\x1b[2;5~\x1b[2;3~"}, {0, 82, 0, 146, 0, 162}},
+    {"Delete", {"\x1b[3~\x1b[3;5~\x1b[3;3~"}, {0, 83, 0, 147, 0, 163}},
+    {"Home", {"\x1b[H\x1b[1;5H\x1b[1;3H"}, {0, 71, 0, 119, 0, 151}},
+    {"End", {"\x1b[F\x1b[1;5F\x1b[1;3F"}, {0, 79, 0, 117, 0, 159}},
+    {"PgUp", {"\x1b[5~\x1b[5;5~\x1b[5;3~"}, {0, 73, 0, 132, 0, 153}},
+    {"PgDn", {"\x1b[6~\x1b[6;5~\x1b[6;3~"}, {0, 81, 0, 118, 0, 161}},
+    {"Up", {"\x1b[A\x1b[1;5A\x1b[1;3A"}, {0, 72, 0, 141, 0, 152}},
+    {"Down", {"\x1b[B\x1b[1;5B\x1b[1;3B"}, {0, 80, 0, 145, 0, 160}},
+    {"Left", {"\x1b[D\x1b[1;5D\x1b[1;3D"}, {0, 75, 0, 115, 0, 155}},
+    {"Right", {"\x1b[C\x1b[1;5C\x1b[1;3C"}, {0, 77, 0, 116, 0, 157}},
     {"Shift, Ctrl, Alt with F1", {"\x1b[1;2P\x1b[1;5P\x1b[1;3P"}, {0, 84, 0, 94, 0, 104}},
     {"modifiers with F10", {"\x1b[21;2~\x1b[21;5~\x1b[21;3~"}, {0, 93, 0, 103, 0, 113}},
     {"old SS3 modifier form", {"\x1bO2P\x1bO5P"}, {0, 84, 0, 94}},
@@ -66,13 +78,17 @@ const DecoderCase decoder_cases[] = {
     {"Alt with letters", {"\x1bq\x1bP\x1b" "a\x1bL\x1bz\x1bm"}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
     {"Alt with digits", {"\x1b" "1\x1b" "9\x1b" "0"}, {0, 120, 0, 128, 0, 129}},
     {"ESC O alone is Alt-O", {"\x1bO"}, {0, 24}},
-    {"keypad in application mode", {"\x1bOM\x1bOk\x1bOp"}, {13, '+', '0'}},
+    {"keypad in application mode",
+     {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOM"},
+     {'*', '+', ',', '-', '.', '/', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 13}},
 
     {"unknown sequences are swallowed whole", {"\x1b[99~\x1b[?1;2c\x1b[1;2;3A\x1b[5X" "b"}, {'b'}},
     {"Alt with punctuation is swallowed", {"\x1b;b"}, {'b'}},
     {"control byte cuts a sequence short", {"\x1b[1\r"}, {13}},
     {"Escape restarts a sequence", {"\x1b[1\x1b[A"}, {0, 72}},
     {"half a sequence then the wait runs out", {"\x1b[", "A"}, {'A'}},
+    {"ESC O and a digit then the wait runs out", {"\x1bO5", "x"}, {'x'}},
+    {"erase cuts a sequence short", {"\x1b[1\x7f\x1bO\x7f\x1b[[\x7f"}, {8, 8, 8}},
     {"huge parameters stay bounded", {"\x1b[99999999999999999999~x"}, {'x'}},
 };
 
@@ -89,5 +105,38 @@ TEST_P(DecodeKeys, GivesDosKeyBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodeKeys, testing::ValuesIn(decoder_cases));
+
+// Alt with a letter gives the letter key's scan code, numbered along the
+// PC keyboard's rows; in either case.
+TEST(AltLetters, FollowTheKeyboardRows)
+{
+    struct Row {
+        const char* letters;
+        int first_code;
+    };
+    for (Row row : {Row{"QWERTYUIOP", 16}, Row{"ASDFGHJKL", 30}, Row{"ZXCVBNM", 44}}) {
+        for (int i = 0; row.letters[i] != 0; ++i) {
+            char const upper = row.letters[i];
+            char const lower = static_cast<char>(upper - 'A' + 'a');
+            std::vector<int> const expected{0, row.first_code + i, 0, row.first_code + i};
+            // Apart: ESC O is also the start of a sequence.
+            EXPECT_EQ(decode({{'\x1b', upper}, {'\x1b', lower}}), expected) << "Alt-" << upper;
+        }
+    }
+}
+
+TEST(WaitTime, KeepsNanosecondsBelowASecond)
+{
+    struct Split {
+        int ms;
+        long seconds, nanoseconds;
+    };
+    for (Split split : {Split{0, 0, 0}, Split{sequence_wait_ms, 0, sequence_wait_ms * 1000000L},
+                        Split{999, 0, 999000000}, Split{1000, 1, 0}, Split{2500, 2, 500000000}}) {
+        timespec const wait = wait_time(split.ms);
+        EXPECT_EQ(wait.tv_sec, split.seconds) << split.ms << " ms";
+        EXPECT_EQ(wait.tv_nsec, split.nanoseconds) << split.ms << " ms";
+    }
+}
 
 } // namespace
