@@ -154,10 +154,17 @@ bool read_console_key()
     DWORD got = 0;
     if (!ReadConsoleInputW(input, &record, 1, &got) || got != 1)
         return false;
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown)
+    if (record.EventType != KEY_EVENT)
         return true;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     wchar_t const unit = key.uChar.UnicodeChar;
+    if (!key.bKeyDown) {
+        // A character typed as Alt and its code on the keypad comes with
+        // the release of Alt.
+        if (key.wVirtualKeyCode == VK_MENU && unit != 0)
+            deliver_character(unit);
+        return true;
+    }
     if (unit == control_c)
         break_program();  // processed input is off: do what the system would
     if (key.wVirtualKeyCode == VK_TAB && (key.dwControlKeyState & SHIFT_PRESSED)) {
