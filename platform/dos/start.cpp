@@ -38,7 +38,7 @@ _start:
     popfw
     movw $old_processor_message, %dx
     andb $0xf0, %ah
-    jle unfit                      # all clear (zero) or bit 15 set (sign)
+    jle unfit                      # AND clears OF: zero, or bit 15 set
     # DOS puts SP at the top of the memory it gave us, below 64 KB if short.
     movw $no_memory_message, %dx
     cmpw $stack_floor, %sp
