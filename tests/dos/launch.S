@@ -7,8 +7,10 @@
 #          may well be
 #   8      each PUSHF gives bits 12-15 set, as on an 8086 or 186
 #   2      each PUSHF gives bits 12-15 clear, as on a 286 in real mode
+#          (both by single-stepping the program with the trap flag)
 #   Mhhhh  the program's block cut to hhhh (hex) paragraphs, SP at its top,
-#          as DOS starts a .COM program when memory is short
+#          as DOS starts a .COM program when memory is short (DOSBox's own
+#          EXEC leaves SP at FFFEh however small the block)
 # The program is loaded with EXEC function 4B01h and entered from here, so
 # that its registers and flags are ours to choose.
     .code16
