@@ -20,16 +20,23 @@ class Batch:
         self.lines = []
         self.checks = []  # (number, name, output file, expected bytes or None, status or None)
 
-    def run(self, name, command_line, status, expected=None, stdin=None, expand=False):
+    def command(self, line):
+        """Adds a line that is not judged, such as setting the stage for a run."""
+        self.lines.append(line.encode() if isinstance(line, str) else line)
+
+    def run(self, name, command_line, status, expected=None, stdin=None, capture=True, expand=False):
         """Adds one run; command_line is bytes exactly as the shell gets them.
-        A status of None leaves the status unjudged. expand: the line names
-        environment variables (%NAME%) for the shell to expand."""
+        A status of None leaves the status unjudged. Without capture the
+        output goes to the screen, and expected must be None. expand: the
+        line names environment variables (%NAME%) for the shell to expand."""
         bad = UNSAFE.intersection(command_line) - ({ord("%")} if expand else set())
         if bad:
             raise ValueError(f"{name}: the shell would act on {bytes(sorted(bad))!r}")
+        if expected is not None and not capture:
+            raise ValueError(f"{name}: output on the screen cannot be compared")
         number = len(self.checks) + 1
         output = f"{self.tag}O{number}.TXT"
-        redirect = f"> {output} " + (f"< {stdin} " if stdin else "")
+        redirect = (f"> {output} " if capture else "") + (f"< {stdin} " if stdin else "")
         self.lines.append(redirect.encode() + command_line)
         self.checks.append((number, name, output, expected, status))
         if status is None:

@@ -1,11 +1,18 @@
-"""Runs FLANK.COM and PICKONE.COM in DOSBox's own shell: one start, one batch."""
+"""Runs FLANK.COM and PICKONE.COM in DOSBox's own shell: one start, one batch.
+
+Besides the shared runs, the programs are started by the tests' own loader
+(tests/dos/launch.S) as a harsher machine would start them, and PICKONE reads
+keys put in the BIOS keyboard buffer (tests/dos/keys.S), with the screen saved
+afterwards (tests/dos/screen.S) to show that nothing was echoed."""
 
 import os
 import pathlib
+import re
+import shutil
 import subprocess
 import sys
 
-from cases import report
+from cases import flank_cases, report
 from homes import example_runs, fresh_folder, require, standard_batch
 
 DOSBOX_CONFIG = """\
@@ -20,17 +27,95 @@ nosound=true
 pcspeaker=false
 """
 TIMEOUT = 120
+TOOLS = ["KEYS.COM", "LAUNCH.COM", "SCREEN.COM"]
+PROGRAMS = {"FLANK": b"FLANK.COM", "PICKONE": b"PICKONE.COM"}
+
+OLD_PROCESSOR = b"This program needs a 386 or later.\r\n"
+NO_MEMORY = b"Not enough memory.\r\n"
+UNFIT_STATUS = {"FLANK": 1, "PICKONE": 255}
+# LAUNCH options that make the processor look older than a 386.
+OLD_PROCESSORS = [("an 8086", "8"), ("a 286", "2")]
+
+ANSWER_KEYS = "L.TXT"
+SCREEN = "S.TXT"
+# name, keys for KEYS (scan code and character code in hex), answers, status
+CONSOLE_CASES = [
+    ("an ignored key, then an answer", "2D78 314E", b"YyNn", ord("N")),
+    ("Up as 0 and its scan code", "4800", b"H", 72),
+]
 
 
-def main(build):
+def map_symbol(build, program, symbol):
+    """A symbol's value from the program's linker map."""
+    text = (build / f"{program}.map").read_text()
+    return int(re.search(rf"^\s+0x([0-9a-f]+)\s+{symbol} = ", text, re.M).group(1), 16)
+
+
+def launched_runs(batch, folder, build):
+    """The programs as an older processor, a loader that leaves the flags and
+    registers dirty, a failing DOS call or short memory would start them."""
+    example = next(c for c in flank_cases("dos") if c.name == "usage example")
+    (folder / ANSWER_KEYS).write_bytes(b"x?N")
+    # program: its tail, the input, the status and output of a good run
+    good = {
+        "FLANK": (example.command_tail(), None, example.status, example.expected(b"\r\n")),
+        "PICKONE": (b"YyNn", ANSWER_KEYS, ord("N"), b""),
+    }
+
+    def launch(name, options, program, outcome=None):
+        tail, stdin, status, expected = good[program]
+        if outcome is not None:
+            status, expected = outcome
+        batch.run(f"{program} {name}", b"LAUNCH " + options.encode() + b" " + PROGRAMS[program] + b" " + tail,
+                  status, expected, stdin=stdin)
+
+    for program in PROGRAMS:
+        launch("started by the launcher as DOS would", "-", program)
+        launch("with the direction flag set and the upper halves of the registers dirty", "D", program)
+        for processor, option in OLD_PROCESSORS:
+            launch(f"on {processor}", option, program, (UNFIT_STATUS[program], OLD_PROCESSOR))
+        # DOS puts SP 2 bytes below the top of a short block.
+        floor = map_symbol(build, program, "stack_floor")
+        launch("with its block one paragraph short", f"M{floor // 16:04X}", program,
+               (UNFIT_STATUS[program], NO_MEMORY))
+        launch("with just enough memory", f"M{(floor + 2 + 15) // 16:04X}", program)
+    # An undefined DX that looks like NUL would end PICKONE before it reads a byte.
+    launch("reading its input as a file when IOCTL 4400h fails", "F", "PICKONE")
+
+
+def console_runs(batch):
+    """PICKONE at the console, with its keys waiting in the BIOS buffer; the
+    screen, cleared first, is saved to show that nothing was echoed."""
+    batch.command("CLS")
+    for name, keys, answers, status in CONSOLE_CASES:
+        batch.command(f"KEYS {keys}")
+        batch.run(f"PICKONE at the console, {name}", b"PICKONE " + answers, status, capture=False)
+    batch.command(f"SCREEN {SCREEN}")
+
+
+def screen_check(folder):
+    path = folder / SCREEN
+    if not path.exists():
+        return ("PICKONE at the console leaves the screen blank", False, "the screen was never saved")
+    shown = path.read_bytes()[::2].decode("cp437")
+    ok = not shown.strip(" ")
+    return ("PICKONE at the console leaves the screen blank", ok, "" if ok else f"the screen shows {shown.strip()!r}")
+
+
+def main(build, tools):
     dosbox = require("dosbox")
     build = pathlib.Path(build).resolve()
     folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], "BOX.BAT")
-    batch = standard_batch(folder, "dos", b"FLANK.COM", b"PICKONE.COM",
+    for tool in TOOLS:
+        shutil.copy(pathlib.Path(tools) / tool, folder / tool)
+    batch = standard_batch(folder, "dos", PROGRAMS["FLANK"], PROGRAMS["PICKONE"],
                            full_row_end=False)
     # COMMAND /C, as DOS takes no redirection for a batch file itself.
     example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
-    batch.write(folder / "RUN.BAT", footer=["EXIT"])
+    launched_runs(batch, folder, build)
+    # Last: a PICKONE that misses its keys waits for ever.
+    console_runs(batch)
+    batch.write(folder / "RUN.BAT", header=["@ECHO OFF"], footer=["EXIT"])
     (folder / "dosbox.conf").write_text(DOSBOX_CONFIG)
 
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(folder))
@@ -41,8 +126,8 @@ def main(build):
                        stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         print(f"DOSBox did not finish within {TIMEOUT} s")
-    return report(batch.judge(folder))
+    return report(batch.judge(folder) + [screen_check(folder)])
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

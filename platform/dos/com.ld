@@ -7,6 +7,11 @@ ENTRY(_start)
 psp_tail_length = 0x80;
 psp_tail = 0x81;
 
+/* The stack the start-up code asks for above the data: the deepest calls
+   take about 200 bytes (FLANK's, by g++ -fstack-usage), and interrupt
+   handlers run on the program's stack too. */
+stack_needed = 512;
+
 SECTIONS
 {
     . = 0x100;
@@ -24,8 +29,9 @@ SECTIONS
         *(COMMON)
         __bss_end = .;
     }
+    stack_floor = __bss_end + stack_needed;
     /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array .fini_array.*) }
 }
 
 ASSERT(SIZEOF(.init_array) == 0, "static constructors would never run")
-ASSERT(__bss_end <= 0xF000, "image and data leave too little stack")
+ASSERT(stack_floor <= 0xFFFE, "image and data leave too little stack")

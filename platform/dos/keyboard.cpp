@@ -14,12 +14,14 @@ constexpr unsigned short device_bit = 0x80;
 constexpr unsigned short console_input_bit = 0x01;
 constexpr unsigned short null_device_bit = 0x04;
 
+// When the call fails, DX is undefined: the input is then read as a file.
 unsigned short input_information()
 {
     unsigned short ax = 0x4400;
     unsigned short dx;
-    asm volatile("int $0x21" : "+a"(ax), "=d"(dx) : "b"(standard_input) : "cc");
-    return dx;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(failed) : "b"(standard_input));
+    return failed ? 0 : dx;
 }
 
 bool is_device(unsigned short information, unsigned short kind)

@@ -1,7 +1,10 @@
-// Start-up of a .COM program. DOS enters at 100h with CS = DS = ES = SS, the
-// stack near the top of the segment and only the low halves of the registers
-// set; the compiled code addresses memory through 32-bit registers, so their
-// upper halves must be clear first.
+// Start-up of a .COM program. DOS enters at 100h with CS = DS = ES = SS and
+// the stack at the top of the memory it gave us. Nothing else is certain:
+// the processor may be older than a 386, the memory short of 64 KB, the
+// direction flag set, and the upper halves of the registers left dirty by a
+// loader or resident program; the compiled code addresses memory through
+// 32-bit registers, so those must be clear first. The status for a machine
+// the program cannot run on (unfit_status) comes from the linker.
 
 #include "platform/command_tail.h"
 #include "platform/console.h"
@@ -21,6 +24,25 @@ asm(R"(
     .section .text.start, "ax", @progbits
     .globl _start
 _start:
+    # 8086 instructions only until the processor is known. Bits 12-15 of
+    # FLAGS stay set on an 8086 or 186 and clear on a 286 in real mode; a
+    # 386 takes bits 12-14 as written and keeps bit 15 clear.
+    pushfw
+    pushfw
+    popw %ax
+    orb $0xf0, %ah
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    popfw
+    movw $old_processor_message, %dx
+    andb $0xf0, %ah
+    jle unfit                      # AND clears OF: zero, or bit 15 set
+    # DOS puts SP at the top of the memory it gave us, below 64 KB if short.
+    movw $no_memory_message, %dx
+    cmpw $stack_floor, %sp
+    jb unfit
     cld
     movzwl %sp, %esp
     xorl %ebp, %ebp
@@ -30,8 +52,18 @@ _start:
     xorb %al, %al
     rep stosb
     calll dos_start
+exit:
     movb $0x4c, %ah
     int $0x21
+unfit:
+    movb $0x09, %ah
+    int $0x21
+    movb $unfit_status, %al
+    jmp exit
+old_processor_message:
+    .ascii "This program needs a 386 or later.\r\n$"
+no_memory_message:
+    .ascii "Not enough memory.\r\n$"
     .text
 )");
 
