@@ -82,6 +82,14 @@ def launched_runs(batch, folder, build):
     # An undefined DX that looks like NUL would end PICKONE before it reads a byte.
     launch("reading its input as a file when IOCTL 4400h fails", "F", "PICKONE")
 
+    # Output that DOS refuses or cuts short fails FLANK, whatever it wrote.
+    for what, tail in [("the line", example.command_tail()), ("a message", b"0 91 2 abcdef 7 93"),
+                       ("the usage screen", b"/?")]:
+        for how, option in [("refused", "W"), ("cut short by a full disk", "S")]:
+            batch.run(f"FLANK with {what} {how}", b"LAUNCH " + option.encode() + b" FLANK.COM " + tail,
+                      1, b"")
+    batch.run("PICKONE's usage screen refused still gives 255", b"LAUNCH W PICKONE.COM", 255, b"")
+
 
 def console_runs(batch):
     """PICKONE at the console, with its keys waiting in the BIOS buffer; the

@@ -5,6 +5,8 @@
 #          ESP set to DEADh, as other loaders and resident programs may leave them
 #   F      IOCTL 4400h fails: carry set, and DX as for NUL, as an undefined DX
 #          may well be
+#   W      writes to handle 1 fail: carry set, error 5 (access denied)
+#   S      writes to handle 1 write nothing, as on a full disk
 #   8      each PUSHF gives bits 12-15 set, as on an 8086 or 186
 #   2      each PUSHF gives bits 12-15 clear, as on a 286 in real mode
 #          (both by single-stepping the program with the trap flag)
@@ -21,6 +23,10 @@
     .equ failing_ioctl, 2
     .equ old_flags, 4
     .equ small_block, 8
+    .equ failing_write, 16
+    .equ short_write, 32
+    .equ hooked_dos, failing_ioctl | failing_write | short_write
+    .equ access_denied, 5
     .equ own_paragraphs, 0x100     # image, buffers and stack in the first 4 KB
     .equ trap_flag, 0x100
     .equ interrupt_flag, 0x200
@@ -45,6 +51,12 @@ options:
 1:  cmpb $'F', %al
     jne 1f
     orb $failing_ioctl, options_set
+1:  cmpb $'W', %al
+    jne 1f
+    orb $failing_write, options_set
+1:  cmpb $'S', %al
+    jne 1f
+    orb $short_write, options_set
 1:  cmpb $'8', %al
     jne 1f
     orb $old_flags, options_set
@@ -120,7 +132,7 @@ loaded:
     movw $0, %es:(%di)             # a RET from the program goes to PSP:0
 1:  movw %di, program_sp
 
-    testb $failing_ioctl, options_set
+    testb $hooked_dos, options_set
     jz 1f
     movw $0x2521, %ax
     movw $failing_dos, %dx
@@ -195,15 +207,36 @@ back:
     movb $0x4c, %ah
     int $0x21
 
-# INT 21h while option F is on.
+# INT 21h while option F, W or S is on.
 failing_dos:
+    testb $failing_ioctl, %cs:options_set
+    jz 1f
     cmpw $0x4400, %ax
-    je 1f
-    ljmp *%cs:old_dos
-1:  movw $1, %ax                   # invalid function
+    je ioctl_fails
+1:  cmpb $0x40, %ah
+    jne 2f
+    cmpw $1, %bx
+    jne 2f
+    testb $failing_write, %cs:options_set
+    jnz write_fails
+    testb $short_write, %cs:options_set
+    jnz write_short
+2:  ljmp *%cs:old_dos
+ioctl_fails:
+    movw $1, %ax                   # invalid function
     movw $null_device_information, %dx
     sti
     stc
+    lret $2
+write_fails:
+    movw $access_denied, %ax
+    sti
+    stc
+    lret $2
+write_short:
+    xorw %ax, %ax
+    sti
+    clc
     lret $2
 
 # INT 1, the single step, while option 8 or 2 is on: after each PUSHF, the
