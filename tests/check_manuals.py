@@ -23,7 +23,8 @@ def main():
         ([mandoc, "-Tlint", "-W", "warning"], False),
         ([groff, "-man", "-t", "-ww", "-z"], False),
         ([mandoc, "-Tutf8", f"-Owidth={COLUMNS}"], True),
-        ([groff, "-man", "-t", "-ww", "-Tutf8", f"-rLL={MAN_LINE_LENGTH}"], True),
+        # -P-c: overstrikes, not colour sequences, which would count as columns.
+        ([groff, "-man", "-t", "-ww", "-Tutf8", "-P-c", f"-rLL={MAN_LINE_LENGTH}"], True),
     ]
     env = dict(os.environ, LC_ALL="C.UTF-8")
     failed = False
