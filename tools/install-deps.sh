@@ -48,6 +48,16 @@ done
 
 sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
-echo "Installing ${missing[*]}"
 "${sudo[@]}" apt-get update
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+# Releases differ a little in their packages (older ones have no separate
+# libFuzzer runtime): what the archive lacks is left out, and said so.
+known=()
+for package in "${missing[@]}"; do
+    if apt-cache show "$package" > /dev/null 2>&1; then
+        known+=("$package")
+    else
+        echo "Not in this release's archive, left out: $package"
+    fi
+done
+echo "Installing ${known[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${known[@]}"
