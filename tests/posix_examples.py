@@ -1,5 +1,6 @@
-"""Runs the README's shell-script example as written, with the built programs
-first on PATH and each answer fed to standard input."""
+"""Runs the README's shell-script example as written, with each answer fed to
+standard input: from the source tree with the built programs first on PATH,
+and copied beside the programs with none on PATH."""
 
 import os
 import pathlib
@@ -7,29 +8,45 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from cases import EXAMPLE_RUNS, example_output, report
 from panes import wait_for_echo, wait_for_file
 
 SCRIPT = pathlib.Path(__file__).resolve().parent.parent / "examples" / "box.sh"
+PROGRAMS = ["flank", "pickone"]
+# Where none of the built programs is.
+SYSTEM_PATH = "/usr/bin:/bin"
 
 
 def main(program_folder):
-    path = f"{pathlib.Path(program_folder).resolve()}{os.pathsep}{os.environ['PATH']}"
+    program_folder = pathlib.Path(program_folder).resolve()
     results = []
-    for locale in ["C", "C.UTF-8"]:
-        env = dict(os.environ, PATH=path, LC_ALL=locale)
-        for name, keys, answer, status in EXAMPLE_RUNS:
-            run = subprocess.run(["sh", SCRIPT], input=keys, capture_output=True, env=env, timeout=10)
-            expected = example_output(answer, utf8=locale != "C")
-            problems = []
-            if run.stdout != expected:
-                problems.append(f"wrote {run.stdout!r}, expected {expected!r}")
-            if run.returncode != status:
-                problems.append(f"status {run.returncode}, expected {status}")
-            results.append((f"example script, {name} (LC_ALL={locale})", not problems, "; ".join(problems)))
-    results.append(at_a_terminal(path))
+    with tempfile.TemporaryDirectory() as beside:
+        for program in PROGRAMS:
+            shutil.copy(program_folder / program, beside)
+        shutil.copy(SCRIPT, beside)
+        placements = [
+            ("on PATH", SCRIPT, f"{program_folder}{os.pathsep}{SYSTEM_PATH}"),
+            ("beside the programs", pathlib.Path(beside) / SCRIPT.name, SYSTEM_PATH),
+        ]
+        for placement, script, path in placements:
+            # Bytes as FLANK writes them unchanged, and at a UTF-8 console.
+            for locale in ["C", "C.UTF-8"]:
+                env = dict(os.environ, PATH=path, LC_ALL=locale)
+                for name, keys, answer, status in EXAMPLE_RUNS:
+                    run = subprocess.run(["sh", script], input=keys, capture_output=True, env=env,
+                                         cwd=tempfile.gettempdir(), timeout=10)
+                    expected = example_output(answer, utf8=locale != "C")
+                    problems = []
+                    if run.stdout != expected:
+                        problems.append(f"wrote {run.stdout!r}, expected {expected!r}")
+                    if run.returncode != status:
+                        problems.append(f"status {run.returncode}, expected {status}")
+                    results.append((f"example script {placement}, {name} (LC_ALL={locale})", not problems,
+                                    "; ".join(problems)))
+    results.append(at_a_terminal(f"{program_folder}{os.pathsep}{SYSTEM_PATH}"))
     return report(results)
 
 

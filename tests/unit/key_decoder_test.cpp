@@ -71,6 +71,12 @@ const DecoderCase decoder_cases[] = {
     {"old SS3 modifier form", {"\x1bO2P\x1bO5P"}, {0, 84, 0, 94}},
     {"Meta counts as Alt", {"\x1b[1;9P"}, {0, 104}},
     {"Shift alone leaves cursor keys", {"\x1b[1;2A"}, {0, 72}},
+    {"Ctrl-Insert, Ctrl-Delete", {"\x1b[2;5~\x1b[3;5~"}, {0, 146, 0, 147}},
+    {"Alt with cursor and editing keys",
+     {"\x1b[1;3A\x1b[1;3B\x1b[1;3D\x1b[1;3C\x1b[1;3H\x1b[1;3F\x1b[5;3~\x1b[6;3~\x1b[2;3~\x1b[3;3~"},
+     {0, 152, 0, 160, 0, 155, 0, 157, 0, 151, 0, 159, 0, 153, 0, 161, 0, 162, 0, 163}},
+    {"modifiers with F11, F12", {"\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~"},
+     {0, 135, 0, 136, 0, 137, 0, 138, 0, 139, 0, 140}},
 
     {"rxvt Shift and Ctrl cursor keys", {"\x1b[a\x1bOa\x1bOd"}, {0, 72, 0, 141, 0, 115}},
     {"rxvt Ctrl and Shift editing keys", {"\x1b[5^\x1b[11^\x1b[11$"}, {0, 132, 0, 94, 0, 84}},
