@@ -19,8 +19,8 @@ SECTIONS
         KEEP(*(.text.start))
         *(.text .text.*)
     }
-    .rodata : { *(.rodata .rodata.*) }
-    .data : { *(.data .data.*) }
+    .rodata : { *(SORT_BY_ALIGNMENT(.rodata) SORT_BY_ALIGNMENT(.rodata.*)) }
+    .data : { *(SORT_BY_ALIGNMENT(.data) SORT_BY_ALIGNMENT(.data.*)) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
     /* Not in the file: the start-up code clears it. */
     .bss (NOLOAD) : {

@@ -1,10 +1,6 @@
 # DOS: .COM programs from our own start-up code and linker script.
 set(FLANK_NAME FLANK)
 set(PICKONE_NAME PICKONE)
-# The status of each when the machine cannot run it (no 386, too little
-# memory): its error status.
-set(FLANK_UNFIT_STATUS 1)
-set(PICKONE_UNFIT_STATUS 255)
 
 function(add_console_program target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME" "SOURCES")
@@ -20,8 +16,7 @@ function(add_console_program target)
     target_link_libraries(${target} PRIVATE program_options)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos)
     target_link_options(${target} PRIVATE -T ${PROJECT_SOURCE_DIR}/platform/dos/com.ld
-        -Wl,--oformat=elf32-i386 -Wl,-Map=${ARG_NAME}.map -Wl,--no-warn-rwx-segments
-        -Wl,--defsym=unfit_status=${${ARG_NAME}_UNFIT_STATUS})
+        -Wl,--oformat=elf32-i386 -Wl,-Map=${ARG_NAME}.map -Wl,--no-warn-rwx-segments)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${ARG_NAME}.COM
         BYPRODUCTS ${ARG_NAME}.COM

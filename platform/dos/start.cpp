@@ -3,8 +3,8 @@
 // the processor may be older than a 386, the memory short of 64 KB, the
 // direction flag set, and the upper halves of the registers left dirty by a
 // loader or resident program; the compiled code addresses memory through
-// 32-bit registers, so those must be clear first. The status for a machine
-// the program cannot run on (unfit_status) comes from the linker.
+// 32-bit registers, so those must be clear first. On a machine it cannot
+// run on, the program ends with its own cannot_run_status.
 
 #include "platform/command_tail.h"
 #include "platform/console.h"
@@ -58,7 +58,7 @@ exit:
 unfit:
     movb $0x09, %ah
     int $0x21
-    movb $unfit_status, %al
+    movb cannot_run_status, %al
     jmp exit
 old_processor_message:
     .ascii "This program needs a 386 or later.\r\n$"
