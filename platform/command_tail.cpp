@@ -2,16 +2,18 @@
 
 namespace {
 
-bool is_separator(char c)
+template <class Char>
+bool is_separator(Char c)
 {
     return c == ' ' || c == '\t';
 }
 
+template <class Char>
 class Writer {
 public:
-    explicit Writer(const ArgumentStorage& storage) : storage_(storage) {}
+    explicit Writer(const BasicArgumentStorage<Char>& storage) : storage_(storage) {}
 
-    void put(char c)
+    void put(Char c)
     {
         // The last byte is kept for the closing zero.
         if (used_ + 1 < storage_.capacity)
@@ -47,16 +49,15 @@ public:
     }
 
 private:
-    const ArgumentStorage& storage_;
+    const BasicArgumentStorage<Char>& storage_;
     std::size_t used_ = 0;
     std::size_t count_ = 0;
 };
 
-} // namespace
-
-std::size_t split_command_tail(const char* tail, std::size_t length, const ArgumentStorage& storage)
+template <class Char>
+std::size_t split(const Char* tail, std::size_t length, const BasicArgumentStorage<Char>& storage)
 {
-    Writer out(storage);
+    Writer<Char> out(storage);
     std::size_t i = 0;
     for (;;) {
         while (i < length && is_separator(tail[i]))
@@ -65,7 +66,7 @@ std::size_t split_command_tail(const char* tail, std::size_t length, const Argum
             break;
         bool quoted = false;
         while (i < length && (quoted || !is_separator(tail[i]))) {
-            char const c = tail[i];
+            Char const c = tail[i];
             if (c == '\\') {
                 std::size_t run = 0;
                 while (i < length && tail[i] == '\\') {
@@ -92,4 +93,16 @@ std::size_t split_command_tail(const char* tail, std::size_t length, const Argum
         out.end();
     }
     return out.finish();
+}
+
+} // namespace
+
+std::size_t split_command_tail(const char* tail, std::size_t length, const ArgumentStorage& storage)
+{
+    return split(tail, length, storage);
+}
+
+std::size_t split_command_tail(const wchar_t* tail, std::size_t length, const WideArgumentStorage& storage)
+{
+    return split(tail, length, storage);
 }

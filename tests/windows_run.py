@@ -92,39 +92,51 @@ class Pane:
         subprocess.run(self.tmux + ["kill-server"], env=self.env, stderr=subprocess.DEVNULL)
 
 
-def utf8_console_runs(folder, env):
-    """The UTF-8 cases in a console switched to code page 65001. Wine's cmd
-    reads batch files in the OEM code page whatever chcp says, so characters
-    beyond it reach the batch through environment variables."""
-    batch = Batch(tag="U")
+def code_page_console_runs(folder, env, code_page, tag, runs):
+    """FLANK runs in a console switched to a code page. Wine's cmd reads
+    batch files in the OEM code page whatever chcp says, so characters beyond
+    it reach the batch through environment variables.
+    runs: (name, arguments as bytes in UTF-8, status, expected output)."""
+    batch = Batch(tag=tag)
     variables = {}
-    for case in flank_cases("windows"):
-        if not case.utf8:
-            continue
+    for name, args, status, expected in runs:
         words = []
-        for arg in case.args:
+        for arg in args:
             if all(b < 0x80 for b in arg):
                 words.append(quote_argument(arg))
                 continue
-            variable = f"U{len(variables) + 1}"
+            variable = f"{tag}{len(variables) + 1}"
             variables[variable] = arg.decode("utf-8")
-            word = f"%{variable}%".encode()
-            words.append(b'"' + word + b'"' if b" " in arg else word)
-        batch.run(f"FLANK {case.name}", b"flank.exe " + b" ".join(words), case.status,
-                  case.expected(b"\r\n", full_row_end=True), expand=True)
-    if not batch.checks:
-        return []
-    batch.write(folder / "UTF8.BAT", header=["@ECHO OFF", "chcp 65001 > nul"],
-                footer=["ECHO done> UTF8.END"])
+            # Quoted, as a closing quote is what a stray backslash would escape.
+            words.append(f'"%{variable}%"'.encode())
+        batch.run(f"FLANK {name}", b"flank.exe " + b" ".join(words), status, expected, expand=True)
+    end = folder / f"{tag}.END"
+    batch.write(folder / f"{tag}.BAT", header=["@ECHO OFF", f"chcp {code_page} > nul"],
+                footer=[f"ECHO done> {end.name}"])
     settings = " ".join(f"{name}={shlex.quote(value)}" for name, value in variables.items())
-    pane = Pane(folder, env, "flank-utf8")
+    pane = Pane(folder, env, f"flank-{tag}")
     try:
-        pane.start(f"{settings} wine cmd /c UTF8.BAT; sleep {TIMEOUT}")
-        if not wait_for_file(folder / "UTF8.END", TIMEOUT):
-            print("the UTF-8 batch did not finish")
+        pane.start(f"{settings} wine cmd /c {tag}.BAT; sleep {TIMEOUT}")
+        if not wait_for_file(end, TIMEOUT):
+            print(f"the code page {code_page} batch did not finish")
     finally:
         pane.stop()
     return batch.judge(folder)
+
+
+def utf8_console_runs(folder, env):
+    """The case table's UTF-8 cases, in a console in code page 65001."""
+    runs = [(case.name, case.args, case.status, case.expected(b"\r\n", full_row_end=True))
+            for case in flank_cases("windows") if case.utf8]
+    return code_page_console_runs(folder, env, 65001, "U", runs)
+
+
+def double_byte_console_runs(folder, env):
+    """In code page 932 the second byte of \u8868 is 5Ch, a backslash: it
+    must not escape the closing quote and change how the line splits."""
+    runs = [("a double-byte character ending in a backslash byte, quoted",
+             [b"0", b"91", b"1", "\u8868".encode(), b"9", b"93"], 0, b"[\x95\x5c      ]\r\n")]
+    return code_page_console_runs(folder, env, 932, "J", runs)
 
 
 def full_row_runs(folder, env):
@@ -209,6 +221,7 @@ def main(build):
     results = batch_runs(wine, build, folder, env)
     results += direct_runs(wine, folder, env)
     results += utf8_console_runs(folder, env)
+    results += double_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
     results += console_runs(folder, env)
     return report(results)
