@@ -45,6 +45,24 @@ constexpr std::size_t utf8_decode(const unsigned char* text, std::size_t count, 
 
 constexpr std::size_t utf8_longest = 4;
 
+// The bytes a character takes that starts with lead; 1 for a byte that
+// starts none, as it then stands alone.
+constexpr std::size_t utf8_sequence_length(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
+constexpr bool utf8_is_continuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
 // Writes character's UTF-8 form to out; returns its length.
 constexpr std::size_t utf8_encode(char32_t character, char* out)
 {

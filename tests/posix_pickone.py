@@ -145,6 +145,9 @@ UTF8_KEY_CASES = [
     ("UTF-8: no DOS code, matched byte by byte", "\u20ac".encode(), ["\u20ac".encode()], 0xE2),
     ("UTF-8: a stray byte is its own code", b"\xe9", [b"\xe9"], 0xE9),
     ("UTF-8: scan codes are never joined", b"\x85", [b"\x1b[23~"], 133),
+    # Alt with a key of no DOS code of ours is swallowed: all of its bytes.
+    ("UTF-8: Alt with \u00e9 leaves no stray byte", b"\xa9" + "\u00e9".encode(),
+     [b"\x1b\xc3\xa9", "\u00e9".encode()], 130),
 ]
 
 

@@ -4,22 +4,6 @@
 
 namespace {
 
-std::size_t sequence_length(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 1;
-}
-
-bool is_continuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
 void append(KeyRun& run, unsigned char byte)
 {
     run.bytes[run.count++] = byte;
@@ -39,10 +23,10 @@ KeyRun Utf8Keys::flush()
 KeyRun Utf8Keys::feed(unsigned char byte)
 {
     KeyRun run{{}, 0};
-    if (held_ > 0 && !is_continuation(byte))
+    if (held_ > 0 && !utf8_is_continuation(byte))
         run = flush();
     if (held_ == 0) {
-        needed_ = sequence_length(byte);
+        needed_ = utf8_sequence_length(byte);
         if (needed_ == 1) {
             append(run, byte);
             return run;

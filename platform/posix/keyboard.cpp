@@ -56,6 +56,9 @@ Utf8Keys joiner;
 unsigned char ready_keys[2 * utf8_longest];
 int ready_count = 0;
 int ready_next = 0;
+// At a UTF-8 terminal, bytes still to drop of a character typed with Alt:
+// the decoder swallows such a key but sees only the character's first byte.
+std::size_t alt_character_left = 0;
 
 bool in_foreground()
 {
@@ -342,13 +345,14 @@ int console_read_key()
         ready_count = ready_next = 0;
 
         bool const stream = input_kind == Input::stream;
-        bool const waiting = decoder.pending() || joiner.pending();
+        bool const waiting = decoder.pending() || joiner.pending() || alt_character_left > 0;
         int const got = stream ? read_stream_byte() : wait_for_byte(waiting ? sequence_wait_ms : -1);
         if (got == end_of_input) {
             if (!joiner.pending())
                 return end_of_input;
             deliver_held();
         } else if (got == timed_out) {
+            alt_character_left = 0;
             deliver_held();
             KeyBytes const key = decoder.time_out();
             take_key(key.bytes, key.count);
@@ -356,7 +360,16 @@ int console_read_key()
             auto const byte = static_cast<unsigned char>(got);
             take_key(&byte, 1);
         } else {
-            KeyBytes const key = decoder.feed(static_cast<unsigned char>(got));
+            auto const byte = static_cast<unsigned char>(got);
+            if (alt_character_left > 0 && utf8_is_continuation(byte)) {
+                --alt_character_left;
+                continue;
+            }
+            alt_character_left = 0;
+            KeyBytes const key = decoder.feed(byte);
+            // A byte from 0x80 up gives nothing only when Alt swallowed it.
+            if (key.count == 0 && console_converts_text())
+                alt_character_left = utf8_sequence_length(byte) - 1;
             take_key(key.bytes, key.count);
         }
     }
