@@ -83,8 +83,10 @@ def launched_runs(batch, folder, build):
     launch("reading its input as a file when IOCTL 4400h fails", "F", "PICKONE")
 
     # Output that DOS refuses or cuts short fails FLANK, whatever it wrote.
-    for what, tail in [("the line", example.command_tail()), ("a message", b"0 91 2 abcdef 7 93"),
-                       ("the usage screen", b"/?")]:
+    # "[ ]" and CR LF are five bytes, as many as error 5 (access denied): only
+    # the carry flag tells that write from a good one.
+    for what, tail in [("the line", example.command_tail()), ("a five-byte line", b'0 91 1 "" 2 93'),
+                       ("a message", b"0 91 2 abcdef 7 93"), ("the usage screen", b"/?")]:
         for how, option in [("refused", "W"), ("cut short by a full disk", "S")]:
             batch.run(f"FLANK with {what} {how}", b"LAUNCH " + option.encode() + b" FLANK.COM " + tail,
                       1, b"")

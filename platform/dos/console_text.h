@@ -13,7 +13,7 @@ constexpr bool console_converts_text()
 // The console is on the next row already.
 inline void console_end_full_row() {}
 
-// Counts no further than limit + 1: anything longer fits no line.
+// Counting stops once past limit: anything longer fits no line.
 constexpr std::size_t console_text_columns(const char* text, std::size_t limit)
 {
     std::size_t length = 0;

@@ -14,7 +14,7 @@ bool console_converts_text();
 // end, unless the console has just moved to the next row by itself.
 void console_end_full_row();
 
-// Columns text takes on the console, counted no further than limit + 1.
+// Columns text takes on the console; counting stops once they pass limit.
 std::size_t console_text_columns(const char* text, std::size_t limit);
 
 // Writes a code page 437 code as the console shows it.

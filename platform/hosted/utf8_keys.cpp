@@ -32,6 +32,8 @@ KeyRun Utf8Keys::feed(unsigned char byte)
             return run;
         }
     }
+    // Cannot be: a whole sequence is let go below. Says so to the compiler,
+    // which cannot see that held_ stays below needed_.
     if (held_ >= utf8_longest)
         return flush();
     bytes_[held_++] = byte;

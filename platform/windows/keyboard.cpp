@@ -8,6 +8,7 @@
 #include "platform/code_page_437.h"
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
+#include "platform/windows/text.h"
 
 #include <windows.h>
 
@@ -20,21 +21,26 @@ constexpr unsigned char shift_tab = 15;
 constexpr unsigned char alt_one = 120;
 constexpr unsigned char alt_zero = 129;
 
-// DOS scan codes of a key alone and with each modifier.
+// DOS scan codes of a key alone and with each modifier. The cursor and
+// editing keys are also on the numeric keypad.
 struct PcKey {
     WORD virtual_key;
     unsigned char plain, shift, ctrl, alt;
+    bool also_on_keypad;
 };
 
 constexpr PcKey pc_keys[] = {
-    {VK_UP, 72, 72, 141, 152},      {VK_DOWN, 80, 80, 145, 160},   {VK_LEFT, 75, 75, 115, 155},
-    {VK_RIGHT, 77, 77, 116, 157},   {VK_HOME, 71, 71, 119, 151},   {VK_END, 79, 79, 117, 159},
-    {VK_PRIOR, 73, 73, 132, 153},   {VK_NEXT, 81, 81, 118, 161},   {VK_INSERT, 82, 82, 146, 162},
-    {VK_DELETE, 83, 83, 147, 163},  {VK_F1, 59, 84, 94, 104},      {VK_F2, 60, 85, 95, 105},
-    {VK_F3, 61, 86, 96, 106},       {VK_F4, 62, 87, 97, 107},      {VK_F5, 63, 88, 98, 108},
-    {VK_F6, 64, 89, 99, 109},       {VK_F7, 65, 90, 100, 110},     {VK_F8, 66, 91, 101, 111},
-    {VK_F9, 67, 92, 102, 112},      {VK_F10, 68, 93, 103, 113},    {VK_F11, 133, 135, 137, 139},
-    {VK_F12, 134, 136, 138, 140},
+    {VK_UP, 72, 72, 141, 152, true},     {VK_DOWN, 80, 80, 145, 160, true},
+    {VK_LEFT, 75, 75, 115, 155, true},   {VK_RIGHT, 77, 77, 116, 157, true},
+    {VK_HOME, 71, 71, 119, 151, true},   {VK_END, 79, 79, 117, 159, true},
+    {VK_PRIOR, 73, 73, 132, 153, true},  {VK_NEXT, 81, 81, 118, 161, true},
+    {VK_INSERT, 82, 82, 146, 162, true}, {VK_DELETE, 83, 83, 147, 163, true},
+    {VK_F1, 59, 84, 94, 104, false},  {VK_F2, 60, 85, 95, 105, false},
+    {VK_F3, 61, 86, 96, 106, false},  {VK_F4, 62, 87, 97, 107, false},
+    {VK_F5, 63, 88, 98, 108, false},  {VK_F6, 64, 89, 99, 109, false},
+    {VK_F7, 65, 90, 100, 110, false},  {VK_F8, 66, 91, 101, 111, false},
+    {VK_F9, 67, 92, 102, 112, false},  {VK_F10, 68, 93, 103, 113, false},
+    {VK_F11, 133, 135, 137, 139, false},  {VK_F12, 134, 136, 138, 140, false},
 };
 
 enum class Input { unknown, console, stream };
@@ -82,8 +88,13 @@ unsigned char scan_code(const KEY_EVENT_RECORD& key)
     for (const PcKey& entry : pc_keys) {
         if (entry.virtual_key != key.wVirtualKeyCode)
             continue;
-        if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED))
+        if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) {
+            // Alt with a keypad key (not the enhanced cursor block) types a
+            // character code digit by digit, as under DOS: no key of its own.
+            if (entry.also_on_keypad && !(state & ENHANCED_KEY))
+                return 0;
             return entry.alt;
+        }
         if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED))
             return entry.ctrl;
         return state & SHIFT_PRESSED ? entry.shift : entry.plain;
@@ -111,10 +122,11 @@ void deliver_in_code_page(const wchar_t* units, int count)
     UINT code_page = GetConsoleCP();
     if (code_page == 0)
         code_page = GetOEMCP();
+    bool const flags = takes_conversion_flags(code_page);
     char bytes[utf8_longest];
     BOOL unknown = FALSE;
-    int const length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, units, count, bytes,
-                                           sizeof bytes, "?", &unknown);
+    int const length = WideCharToMultiByte(code_page, flags ? WC_NO_BEST_FIT_CHARS : 0, units, count, bytes,
+                                           sizeof bytes, flags ? "?" : nullptr, flags ? &unknown : nullptr);
     if (length > 0 && !unknown)
         deliver(reinterpret_cast<const unsigned char*>(bytes), length);
 }

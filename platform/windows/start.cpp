@@ -42,20 +42,12 @@ const wchar_t* after_program_name(const wchar_t* line)
     return line;
 }
 
-// Code pages that take no conversion flags; UTF-8 and GB18030 can show
-// every character anyway.
-bool takes_no_flags(UINT code_page)
-{
-    return code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 42 || code_page == 54936 ||
-           (code_page >= 50220 && code_page <= 50229) || (code_page >= 57002 && code_page <= 57011);
-}
-
 // Converts one argument into code_page at out, room bytes at most; returns
 // the bytes used, its zero included, or 0 when it cannot be had. No best-fit
 // mapping: a character the code page lacks becomes '?', never a look-alike.
 std::size_t narrow_argument(UINT code_page, const wchar_t* argument, char* out, std::size_t room)
 {
-    bool const plain = takes_no_flags(code_page);
+    bool const plain = !takes_conversion_flags(code_page);
     DWORD const flags = plain ? 0 : WC_NO_BEST_FIT_CHARS;
     const char* const unknown = plain ? nullptr : "?";
     int const needed = WideCharToMultiByte(code_page, flags, argument, -1, nullptr, 0, unknown, nullptr);

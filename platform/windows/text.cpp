@@ -7,6 +7,9 @@
 
 namespace {
 
+// What the DOS console was wide.
+constexpr SHORT dos_console_width = 80;
+
 bool is_hangul_syllable(char32_t character)
 {
     return character >= 0xAC00 && character <= 0xD7A3;
@@ -21,6 +24,12 @@ UINT learn_console_code_page()
         code_page = GetOEMCP();
     use_utf8_text(code_page == CP_UTF8);
     return code_page;
+}
+
+bool takes_conversion_flags(UINT code_page)
+{
+    return !(code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 42 || code_page == 54936 ||
+             (code_page >= 50220 && code_page <= 50229) || (code_page >= 57002 && code_page <= 57011));
 }
 
 // The system's character types give what is cheap to tell: combining marks
@@ -50,15 +59,15 @@ int character_columns(char32_t character)
     return 1;
 }
 
-// A full row needs no line end only where the console moved to the next row
-// by itself, as DOS's did; a wider one, one that holds the wrap back as a
-// terminal does, a file and a pipe all need it. The row is out by now, so the
-// console can be asked where it put the cursor.
+// A full row needs no line end only in a console as wide as DOS's that moved
+// to the next row by itself, as DOS's did; a wider one, one that holds the
+// wrap back as a terminal does, a file and a pipe all need it. The row is
+// out by now, so the console can be asked where it put the cursor.
 void console_end_full_row()
 {
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &screen) &&
-        screen.dwCursorPosition.X == 0)
+        screen.dwSize.X == dos_console_width && screen.dwCursorPosition.X == 0)
         return;
     console_write("\n");
 }

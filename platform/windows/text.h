@@ -6,3 +6,8 @@
 // The code page text is shown in: the console's, or the OEM one without a
 // console. Learned once at start; 65001 makes the console a UTF-8 one.
 UINT learn_console_code_page();
+
+// Whether the conversion calls take flags and a replacement character for
+// code_page: some code pages take none, and UTF-8 and GB18030 can show every
+// character anyway.
+bool takes_conversion_flags(UINT code_page);
