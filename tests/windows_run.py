@@ -92,10 +92,18 @@ class Pane:
         subprocess.run(self.tmux + ["kill-server"], env=self.env, stderr=subprocess.DEVNULL)
 
 
+# name, bytes in the key file, answers, status: input in UTF-8 as well.
+UTF8_PICKONE_REDIRECTED = [
+    ("UTF-8 file: \u00e9 gives its DOS code 130", b"x\xc3\xa9", "\u00e9\u00c9", 130),
+    ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
+]
+
+
 def utf8_console_runs(folder, env):
-    """The UTF-8 cases in a console switched to code page 65001. Wine's cmd
-    reads batch files in the OEM code page whatever chcp says, so characters
-    beyond it reach the batch through environment variables."""
+    """The UTF-8 cases, and PICKONE reading UTF-8 files, in a console switched
+    to code page 65001. Wine's cmd reads batch files in the OEM code page
+    whatever chcp says, so characters beyond it reach the batch through
+    environment variables."""
     batch = Batch(tag="U")
     variables = {}
     for case in flank_cases("windows"):
@@ -112,8 +120,13 @@ def utf8_console_runs(folder, env):
             words.append(b'"' + word + b'"' if b" " in arg else word)
         batch.run(f"FLANK {case.name}", b"flank.exe " + b" ".join(words), case.status,
                   case.expected(b"\r\n", full_row_end=True), expand=True)
-    if not batch.checks:
-        return []
+    for number, (name, keys, answers, status) in enumerate(UTF8_PICKONE_REDIRECTED, 1):
+        variable = f"P{number}"
+        variables[variable] = answers
+        stdin = f"UK{number}.TXT"
+        (folder / stdin).write_bytes(keys)
+        batch.run(f"PICKONE {name}", f"pickone.exe %{variable}%".encode(), status, b"", stdin=stdin,
+                  expand=True)
     batch.write(folder / "UTF8.BAT", header=["@ECHO OFF", "chcp 65001 > nul"],
                 footer=["ECHO done> UTF8.END"])
     settings = " ".join(f"{name}={shlex.quote(value)}" for name, value in variables.items())
@@ -160,6 +173,11 @@ CONSOLE_CASES = [
     ("console: alpha is 224", "wine pickone.exe \u03b1H", ["\u03b1"], 224),
     ("console: Up is 72 beside alpha in the list", "wine pickone.exe \u03b1H", ["Up"], 72),
     ("console: alpha with a key typed ahead is still 224", "wine pickone.exe \u03b1H", ["\u03b1H"], 224),
+    ("console: Tab is 9, not Shift-Tab's scan code", "wine pickone.exe \"$(printf '\\t')\"", ["Tab"], 9),
+    ("console: Alt-1 is 0 and 120", "wine pickone.exe x", ["M-1"], 120),
+    ("console: Alt-Up is 0 and 152", "wine pickone.exe \u00ff", ["M-Up"], 152),
+    # Not the '?' that stands in for it.
+    ("console: a character the code page lacks is no key", "wine pickone.exe '?Y'", ["\u20ac", "Y"], ord("Y")),
     ("console: UTF-8 \u00e9 gives its DOS code 130",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
 ]
@@ -168,32 +186,33 @@ CONSOLE_CASES = [
 def console_runs(folder, env):
     """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
     results = []
-    socket = f"pickone-test-{os.getpid()}"
-    tmux = ["tmux", "-L", socket]
-    try:
-        for number, (name, command, keys, expected) in enumerate(CONSOLE_CASES, 1):
-            status_file = folder / f"console{number}.txt"
-            script = (f"{command} > console{number}.out; "
-                      f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
-            subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
-                           env=env, check=True)
-            # Wine's console switches echo off once it reads keys.
-            if not wait_for_echo(tmux, False, TIMEOUT):
-                results.append((name, False, "the Wine console never took the terminal"))
-                continue
-            for key in keys:
-                subprocess.run(tmux + ["send-keys", key], env=env, check=True)
-                time.sleep(0.3)
-            if not wait_for_file(status_file, KEY_TIMEOUT):
-                subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
-                results.append((name, False, "no status: PICKONE did not end"))
-                continue
-            status = int(status_file.read_text().strip())
-            problems = [] if status == expected else [f"status {status}, expected {expected}"]
-            results.append((name, not problems, "; ".join(problems)))
-    finally:
-        subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
+    for number, (name, command, keys, expected) in enumerate(CONSOLE_CASES, 1):
+        # A server of its own: one killed after a hang may still be going away.
+        tmux = ["tmux", "-L", f"pickone-test-{os.getpid()}-{number}"]
+        try:
+            results.append((name, *console_run(folder, env, tmux, number, command, keys, expected)))
+        finally:
+            subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
     return results
+
+
+def console_run(folder, env, tmux, number, command, keys, expected):
+    status_file = folder / f"console{number}.txt"
+    script = (f"{command} > console{number}.out; "
+              f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
+                   env=env, check=True)
+    # Wine's console switches echo off once it reads keys.
+    if not wait_for_echo(tmux, False, TIMEOUT):
+        return False, "the Wine console never took the terminal"
+    for key in keys:
+        # Unchecked: a PICKONE that ended too soon is judged by its status.
+        subprocess.run(tmux + ["send-keys", key], env=env, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+    if not wait_for_file(status_file, KEY_TIMEOUT):
+        return False, "no status: PICKONE did not end"
+    status = int(status_file.read_text().strip())
+    return status == expected, f"status {status}, expected {expected}"
 
 
 def main(build):
