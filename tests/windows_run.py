@@ -60,7 +60,9 @@ def direct_runs(wine, folder, env):
     with open("/dev/full", "wb") as full:
         run = subprocess.run([wine, "flank.exe", *line], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                              stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
-    said = run.stderr.startswith(b"flank: write error: ") and run.stderr.endswith(b"\r\n")
+    # One line: the system's words bring a line end of their own.
+    said = (run.stderr.startswith(b"flank: write error: ") and run.stderr.endswith(b"\r\n")
+            and run.stderr.count(b"\n") == 1)
     results.append(("FLANK to a full disk gives 1 and says why", run.returncode == 1 and said,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
     read_end, write_end = os.pipe()
