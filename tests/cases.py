@@ -42,6 +42,8 @@ class FlankCase:
         for piece in self.out:
             if isinstance(piece, int):
                 out += b" " * piece
+            elif isinstance(piece, dict) and "repeat" in piece:
+                out += self._bytes(piece["repeat"]) * piece["times"]
             elif isinstance(piece, dict):
                 out += line_end if full_row_end else b""
             else:

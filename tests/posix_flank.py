@@ -36,8 +36,25 @@ def main(program):
         # Plain ASCII must come out the same at a UTF-8 console.
         if case.is_ascii():
             results.append(run_case(program, case, UTF8))
+    results += code_page_437_table(program)
     results += lost_output(program)
     return report(results)
+
+
+def code_page_437_table(program):
+    """Every byte from 128 up, each a stray byte between ASCII ones, comes out
+    at a UTF-8 console as Python's own code page 437 table has it."""
+    results = []
+    env = dict(os.environ, LC_ALL=UTF8)
+    for first in range(128, 256, 32):
+        codes = bytes(range(first, first + 32))
+        text = b"".join(bytes([code]) + b"." for code in codes)
+        run = subprocess.run([program, "0", "91", "1", text, "65", "93"], stdin=subprocess.DEVNULL,
+                             env=env, capture_output=True, timeout=10)
+        expected = ("[" + text.decode("cp437") + "]\n").encode()
+        results.append((f"code page 437 codes {first} to {first + 31} at a UTF-8 console",
+                        run.stdout == expected, f"wrote {run.stdout!r}, expected {expected!r}"))
+    return results
 
 
 # What FLANK writes, each of which must reach its reader or fail the call.

@@ -60,7 +60,9 @@ def direct_runs(wine, folder, env):
     with open("/dev/full", "wb") as full:
         run = subprocess.run([wine, "flank.exe", *line], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                              stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
-    said = run.stderr.startswith(b"flank: write error: ") and run.stderr.endswith(b"\r\n")
+    # One line: the system's words bring a line end of their own.
+    said = (run.stderr.startswith(b"flank: write error: ") and run.stderr.endswith(b"\r\n")
+            and run.stderr.count(b"\n") == 1)
     results.append(("FLANK to a full disk gives 1 and says why", run.returncode == 1 and said,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
     read_end, write_end = os.pipe()
@@ -92,24 +94,37 @@ class Pane:
         subprocess.run(self.tmux + ["kill-server"], env=self.env, stderr=subprocess.DEVNULL)
 
 
-def code_page_console_runs(folder, env, code_page, tag, runs):
-    """FLANK runs in a console switched to a code page. Wine's cmd reads
-    batch files in the OEM code page whatever chcp says, so characters beyond
-    it reach the batch through environment variables.
-    runs: (name, arguments as bytes in UTF-8, status, expected output)."""
+# name, bytes in the key file, answers, status: input in UTF-8 as well.
+UTF8_PICKONE_REDIRECTED = [
+    ("UTF-8 file: \u00e9 gives its DOS code 130", b"x\xc3\xa9", "\u00e9\u00c9", 130),
+    ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
+]
+
+
+def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs=()):
+    """Runs in a console switched to a code page. Wine's cmd reads batch files
+    in the OEM code page whatever chcp says, so characters beyond it reach the
+    batch through environment variables.
+    flank_runs: (name, arguments as bytes in UTF-8, status, expected output);
+    pickone_runs: (name, bytes in the key file, answers, status)."""
     batch = Batch(tag=tag)
     variables = {}
-    for name, args, status, expected in runs:
-        words = []
-        for arg in args:
-            if all(b < 0x80 for b in arg):
-                words.append(quote_argument(arg))
-                continue
-            variable = f"{tag}{len(variables) + 1}"
-            variables[variable] = arg.decode("utf-8")
-            # Quoted, as a closing quote is what a stray backslash would escape.
-            words.append(f'"%{variable}%"'.encode())
+
+    def variable_for(text):
+        name = f"{tag}{len(variables) + 1}"
+        variables[name] = text
+        # Quoted, as a closing quote is what a stray backslash would escape.
+        return f'"%{name}%"'.encode()
+
+    for name, args, status, expected in flank_runs:
+        words = [quote_argument(arg) if all(b < 0x80 for b in arg) else variable_for(arg.decode("utf-8"))
+                 for arg in args]
         batch.run(f"FLANK {name}", b"flank.exe " + b" ".join(words), status, expected, expand=True)
+    for number, (name, keys, answers, status) in enumerate(pickone_runs, 1):
+        stdin = f"{tag}K{number}.TXT"
+        (folder / stdin).write_bytes(keys)
+        batch.run(f"PICKONE {name}", b"pickone.exe " + variable_for(answers), status, b"", stdin=stdin,
+                  expand=True)
     end = folder / f"{tag}.END"
     batch.write(folder / f"{tag}.BAT", header=["@ECHO OFF", f"chcp {code_page} > nul"],
                 footer=[f"ECHO done> {end.name}"])
@@ -125,10 +140,11 @@ def code_page_console_runs(folder, env, code_page, tag, runs):
 
 
 def utf8_console_runs(folder, env):
-    """The case table's UTF-8 cases, in a console in code page 65001."""
+    """The case table's UTF-8 cases, and PICKONE reading UTF-8 files, in a
+    console in code page 65001."""
     runs = [(case.name, case.args, case.status, case.expected(b"\r\n", full_row_end=True))
             for case in flank_cases("windows") if case.utf8]
-    return code_page_console_runs(folder, env, 65001, "U", runs)
+    return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED)
 
 
 def double_byte_console_runs(folder, env):
@@ -172,6 +188,12 @@ CONSOLE_CASES = [
     ("console: alpha is 224", "wine pickone.exe \u03b1H", ["\u03b1"], 224),
     ("console: Up is 72 beside alpha in the list", "wine pickone.exe \u03b1H", ["Up"], 72),
     ("console: alpha with a key typed ahead is still 224", "wine pickone.exe \u03b1H", ["\u03b1H"], 224),
+    ("console: Tab is 9, not Shift-Tab's scan code", "wine pickone.exe \"$(printf '\\t')\"", ["Tab"], 9),
+    ("console: Alt-1 is 0 and 120", "wine pickone.exe x", ["M-1"], 120),
+    # No Alt with cursor keys: Wine's terminal console does not mark them as
+    # enhanced keys, and Alt with a keypad key composes a character instead.
+    # Not the '?' that stands in for it.
+    ("console: a character the code page lacks is no key", "wine pickone.exe '?Y'", ["\u20ac", "Y"], ord("Y")),
     ("console: UTF-8 \u00e9 gives its DOS code 130",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
 ]
@@ -180,32 +202,33 @@ CONSOLE_CASES = [
 def console_runs(folder, env):
     """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
     results = []
-    socket = f"pickone-test-{os.getpid()}"
-    tmux = ["tmux", "-L", socket]
-    try:
-        for number, (name, command, keys, expected) in enumerate(CONSOLE_CASES, 1):
-            status_file = folder / f"console{number}.txt"
-            script = (f"{command} > console{number}.out; "
-                      f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
-            subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
-                           env=env, check=True)
-            # Wine's console switches echo off once it reads keys.
-            if not wait_for_echo(tmux, False, TIMEOUT):
-                results.append((name, False, "the Wine console never took the terminal"))
-                continue
-            for key in keys:
-                subprocess.run(tmux + ["send-keys", key], env=env, check=True)
-                time.sleep(0.3)
-            if not wait_for_file(status_file, KEY_TIMEOUT):
-                subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
-                results.append((name, False, "no status: PICKONE did not end"))
-                continue
-            status = int(status_file.read_text().strip())
-            problems = [] if status == expected else [f"status {status}, expected {expected}"]
-            results.append((name, not problems, "; ".join(problems)))
-    finally:
-        subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
+    for number, (name, command, keys, expected) in enumerate(CONSOLE_CASES, 1):
+        # A server of its own: one killed after a hang may still be going away.
+        tmux = ["tmux", "-L", f"pickone-test-{os.getpid()}-{number}"]
+        try:
+            results.append((name, *console_run(folder, env, tmux, number, command, keys, expected)))
+        finally:
+            subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
     return results
+
+
+def console_run(folder, env, tmux, number, command, keys, expected):
+    status_file = folder / f"console{number}.txt"
+    script = (f"{command} > console{number}.out; "
+              f"echo $? > {status_file.name}.part; mv {status_file.name}.part {status_file.name}")
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
+                   env=env, check=True)
+    # Wine's console switches echo off once it reads keys.
+    if not wait_for_echo(tmux, False, TIMEOUT):
+        return False, "the Wine console never took the terminal"
+    for key in keys:
+        # Unchecked: a PICKONE that ended too soon is judged by its status.
+        subprocess.run(tmux + ["send-keys", key], env=env, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+    if not wait_for_file(status_file, KEY_TIMEOUT):
+        return False, "no status: PICKONE did not end"
+    status = int(status_file.read_text().strip())
+    return status == expected, f"status {status}, expected {expected}"
 
 
 def main(build):

@@ -47,15 +47,20 @@ const DecodeCase decode_cases[] = {
     {"A", 1, U'A'},
     {"\xC3\xA9", 2, U'\u00E9'},
     {"\xE2\x95\x91", 3, U'\u2551'},
+    {"\xE0\xA0\x80", 3, U'\u0800'}, // the lowest of three bytes
     {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
     {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
     {"\x8E", 0, 0},                 // a lone continuation byte
     {"\xC3", 0, 0},                 // cut short
     {"\xC3(", 0, 0},
+    {"\xC9\xCD", 0, 0},             // a lead byte where a continuation belongs
     {"\xC0\x80", 0, 0},             // overlong forms
     {"\xE0\x80\x80", 0, 0},
+    {"\xE0\x9F\xBF", 0, 0},
     {"\xF0\x80\x80\x80", 0, 0},
-    {"\xED\xA0\x80", 0, 0},         // a surrogate
+    {"\xF0\x8F\xBF\xBF", 0, 0},
+    {"\xED\xA0\x80", 0, 0},         // the first and last surrogates
+    {"\xED\xBF\xBF", 0, 0},
     {"\xF4\x90\x80\x80", 0, 0},     // beyond U+10FFFF
     {"\xFF", 0, 0},
 };
@@ -152,8 +157,9 @@ TEST_F(ConsoleText, Utf8WritesWhatTheDosConsoleShowed)
     console_write_code(186);
     console_write_code(127);
     console_write_code('+');
-    console_write_text("h\xC3\xA9 a\x8E" "b\xC3(", 9);
-    EXPECT_EQ(written, "\xE2\x95\x91\xE2\x8C\x82+h\xC3\xA9 a\xC3\x84" "b\xE2\x94\x9C(");
+    // DEL in the text is valid UTF-8, so it passes unchanged.
+    console_write_text("h\xC3\xA9 a\x8E" "b\xC3(\x7F", 10);
+    EXPECT_EQ(written, "\xE2\x95\x91\xE2\x8C\x82+h\xC3\xA9 a\xC3\x84" "b\xE2\x94\x9C(\x7F");
 }
 
 TEST_F(ConsoleText, Utf8ListsBecomeDosCodes)
