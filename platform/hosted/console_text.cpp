@@ -43,14 +43,13 @@ bool console_converts_text()
 std::size_t console_text_columns(const char* text, std::size_t limit)
 {
     std::size_t columns = 0;
-    std::size_t i = 0;
-    std::size_t const count = utf8_text ? length_of(text) : 0;
-    while (columns <= limit && text[i] != '\0') {
-        if (!utf8_text) {
+    if (!utf8_text) {
+        while (columns <= limit && text[columns] != '\0')
             ++columns;
-            ++i;
-            continue;
-        }
+        return columns;
+    }
+    std::size_t const count = length_of(text);
+    for (std::size_t i = 0; columns <= limit && i < count;) {
         char32_t character;
         std::size_t const length = utf8_decode(unsigned_bytes(text + i), count - i, character);
         if (length == 0) {
