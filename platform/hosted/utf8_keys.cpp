@@ -1,6 +1,7 @@
 #include "platform/hosted/utf8_keys.h"
 
 #include "platform/code_page_437.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -48,4 +49,37 @@ KeyRun Utf8Keys::feed(unsigned char byte)
     held_ = 0;
     append(run, code);
     return run;
+}
+
+void KeyQueue::put(const unsigned char* bytes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ready_[count_++] = bytes[i];
+}
+
+void KeyQueue::release_held()
+{
+    KeyRun const held = joiner_.flush();
+    put(held.bytes, held.count);
+}
+
+void KeyQueue::take(const unsigned char* bytes, int count)
+{
+    if (!console_converts_text()) {
+        put(bytes, count);
+    } else if (count == 1) {
+        KeyRun const run = joiner_.feed(bytes[0]);
+        put(run.bytes, run.count);
+    } else {
+        release_held();
+        put(bytes, count);
+    }
+}
+
+int KeyQueue::next()
+{
+    if (next_ < count_)
+        return ready_[next_++];
+    count_ = next_ = 0;
+    return -1;
 }

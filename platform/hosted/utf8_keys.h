@@ -24,3 +24,26 @@ private:
     std::size_t held_ = 0;
     std::size_t needed_ = 0;
 };
+
+// Key bytes on their way to the program, in the order they came. At a UTF-8
+// console the bytes of one typed character are joined into its code first.
+class KeyQueue {
+public:
+    // One key as the keyboard gave it: a character byte, joined at a UTF-8
+    // console, or 0 and a scan code, which never is.
+    void take(const unsigned char* bytes, int count);
+    // Bytes that are key codes already.
+    void put(const unsigned char* bytes, int count);
+    // Nothing more follows for now: lets go of what the joiner holds.
+    void release_held();
+    bool holding() const { return joiner_.pending(); }
+    // The next byte to hand out, or -1 when there is none.
+    int next();
+
+private:
+    Utf8Keys joiner_;
+    // Held bytes let go, then a whole key: never more between two reads.
+    unsigned char ready_[2 * utf8_longest] = {};
+    int count_ = 0;
+    int next_ = 0;
+};

@@ -51,11 +51,7 @@ termios found_mode;
 volatile sig_atomic_t terminal_taken = 0;
 bool terminal_lost = false;  // a background group no shell can resume
 KeyDecoder decoder;
-Utf8Keys joiner;
-// Key bytes decided but not yet handed out.
-unsigned char ready_keys[2 * utf8_longest];
-int ready_count = 0;
-int ready_next = 0;
+KeyQueue keys;
 // At a UTF-8 terminal, bytes still to drop of a character typed with Alt:
 // the decoder swallows such a key but sees only the character's first byte.
 std::size_t alt_character_left = 0;
@@ -306,33 +302,6 @@ int read_stream_byte()
     }
 }
 
-void deliver(const unsigned char* bytes, int count)
-{
-    for (int i = 0; i < count; ++i)
-        ready_keys[ready_count++] = bytes[i];
-}
-
-void deliver_held()
-{
-    KeyRun const held = joiner.flush();
-    deliver(held.bytes, held.count);
-}
-
-// At a UTF-8 console the bytes of one typed character are joined into its
-// code; keys that arrive as 0 and a scan code are never joined.
-void take_key(const unsigned char* bytes, int count)
-{
-    if (!console_converts_text()) {
-        deliver(bytes, count);
-    } else if (count == 1) {
-        KeyRun const run = joiner.feed(bytes[0]);
-        deliver(run.bytes, run.count);
-    } else {
-        deliver_held();
-        deliver(bytes, count);
-    }
-}
-
 } // namespace
 
 int console_read_key()
@@ -340,25 +309,24 @@ int console_read_key()
     if (input_kind == Input::unknown)
         start();
     for (;;) {
-        if (ready_next < ready_count)
-            return ready_keys[ready_next++];
-        ready_count = ready_next = 0;
+        if (int const key = keys.next(); key >= 0)
+            return key;
 
         bool const stream = input_kind == Input::stream;
-        bool const waiting = decoder.pending() || joiner.pending() || alt_character_left > 0;
+        bool const waiting = decoder.pending() || keys.holding() || alt_character_left > 0;
         int const got = stream ? read_stream_byte() : wait_for_byte(waiting ? sequence_wait_ms : -1);
         if (got == end_of_input) {
-            if (!joiner.pending())
+            if (!keys.holding())
                 return end_of_input;
-            deliver_held();
+            keys.release_held();
         } else if (got == timed_out) {
             alt_character_left = 0;
-            deliver_held();
+            keys.release_held();
             KeyBytes const key = decoder.time_out();
-            take_key(key.bytes, key.count);
+            keys.take(key.bytes, key.count);
         } else if (stream) {
             auto const byte = static_cast<unsigned char>(got);
-            take_key(&byte, 1);
+            keys.take(&byte, 1);
         } else {
             auto const byte = static_cast<unsigned char>(got);
             if (alt_character_left > 0 && utf8_is_continuation(byte)) {
@@ -370,7 +338,7 @@ int console_read_key()
             // A byte from 0x80 up gives nothing only when Alt swallowed it.
             if (key.count == 0 && console_converts_text())
                 alt_character_left = utf8_sequence_length(byte) - 1;
-            take_key(key.bytes, key.count);
+            keys.take(key.bytes, key.count);
         }
     }
 }

@@ -46,23 +46,13 @@ constexpr PcKey pc_keys[] = {
 enum class Input { unknown, console, stream };
 Input input_kind = Input::unknown;
 HANDLE input;
-Utf8Keys joiner;
+KeyQueue keys;
 wchar_t high_surrogate = 0;
-// Key bytes decided but not yet handed out.
-unsigned char ready_keys[2 * utf8_longest];
-int ready_count = 0;
-int ready_next = 0;
-
-void deliver(const unsigned char* bytes, int count)
-{
-    for (int i = 0; i < count; ++i)
-        ready_keys[ready_count++] = bytes[i];
-}
 
 void deliver_scan_code(unsigned char code)
 {
     unsigned char const bytes[2] = {0, code};
-    deliver(bytes, 2);
+    keys.take(bytes, 2);
 }
 
 [[noreturn]] void break_program()
@@ -128,7 +118,7 @@ void deliver_in_code_page(const wchar_t* units, int count)
     int const length = WideCharToMultiByte(code_page, flags ? WC_NO_BEST_FIT_CHARS : 0, units, count, bytes,
                                            sizeof bytes, flags ? "?" : nullptr, flags ? &unknown : nullptr);
     if (length > 0 && !unknown)
-        deliver(reinterpret_cast<const unsigned char*>(bytes), length);
+        keys.put(reinterpret_cast<const unsigned char*>(bytes), length);
 }
 
 void deliver_character(wchar_t unit)
@@ -153,11 +143,11 @@ void deliver_character(wchar_t unit)
     }
     unsigned char const code = code_page_437_code(character);
     if (code != 0) {
-        deliver(&code, 1);
+        keys.put(&code, 1);
         return;
     }
     char bytes[utf8_longest];
-    deliver(reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(utf8_encode(character, bytes)));
+    keys.put(reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(utf8_encode(character, bytes)));
 }
 
 bool read_console_key()
@@ -196,16 +186,11 @@ bool read_stream_byte()
     unsigned char byte;
     DWORD got = 0;
     if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1) {
-        KeyRun const held = joiner.flush();
-        deliver(held.bytes, held.count);
-        return held.count > 0;
+        bool const held = keys.holding();
+        keys.release_held();
+        return held;
     }
-    if (!console_converts_text()) {
-        deliver(&byte, 1);
-        return true;
-    }
-    KeyRun const run = joiner.feed(byte);
-    deliver(run.bytes, run.count);
+    keys.take(&byte, 1);
     return true;
 }
 
@@ -219,9 +204,8 @@ int console_read_key()
         input_kind = GetConsoleMode(input, &mode) ? Input::console : Input::stream;
     }
     for (;;) {
-        if (ready_next < ready_count)
-            return ready_keys[ready_next++];
-        ready_count = ready_next = 0;
+        if (int const key = keys.next(); key >= 0)
+            return key;
         bool const more = input_kind == Input::console ? read_console_key() : read_stream_byte();
         if (!more)
             return end_of_input;
