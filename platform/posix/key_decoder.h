@@ -7,7 +7,7 @@
 
 constexpr int sequence_wait_ms = 50;
 
-// A wait in milliseconds as ppoll takes it: nanoseconds stay below a second.
+// A wait in milliseconds as pselect takes it: nanoseconds stay below a second.
 constexpr timespec wait_time(int ms)
 {
     timespec wait{};

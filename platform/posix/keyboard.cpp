@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,7 +37,7 @@ constexpr int ending_signals[] = {
 // puts the terminal back at once. Never blocked.
 constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
-sigset_t noted_signals;  // caught, and blocked except inside ppoll
+sigset_t noted_signals;  // caught, and blocked except inside pselect
 sigset_t caught_signals;  // noted or faults, unless ignored when we started
 sigset_t open_mask;  // the mask while waiting or stopped: ours all open
 struct sigaction found_actions[NSIG];
@@ -268,9 +268,13 @@ int wait_for_byte(int timeout_ms)
         act_on_signals();
         if (terminal_lost)
             return end_of_input;
-        pollfd request{input, POLLIN, 0};
+        // pselect, not ppoll: glibc's fortified ppoll drops a 64-bit time_t
+        // on 32-bit builds and never waits.
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(input, &readable);
         timespec const wait = wait_time(timeout_ms < 0 ? 0 : timeout_ms);
-        int const ready = ppoll(&request, 1, timeout_ms < 0 ? nullptr : &wait, &open_mask);
+        int const ready = pselect(input + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &wait, &open_mask);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
