@@ -65,8 +65,10 @@ void KeyQueue::release_held()
 
 void KeyQueue::take(const unsigned char* bytes, int count)
 {
-    if (!console_converts_text()) {
-        put(bytes, count);
+    if (!console_is_utf8()) {
+        // One byte is one character: its code, where the set gives it one.
+        unsigned char const code = count == 1 ? console_key_code(bytes[0]) : 0;
+        put(count == 1 ? &code : bytes, count);
     } else if (count == 1) {
         KeyRun const run = joiner_.feed(bytes[0]);
         put(run.bytes, run.count);

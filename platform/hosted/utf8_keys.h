@@ -30,7 +30,8 @@ private:
 class KeyQueue {
 public:
     // One key as the keyboard gave it: a character byte, joined at a UTF-8
-    // console, or 0 and a scan code, which never is.
+    // console and taken as its character's code in a single-byte set, or 0
+    // and a scan code, which never is.
     void take(const unsigned char* bytes, int count);
     // Bytes that are key codes already.
     void put(const unsigned char* bytes, int count);

@@ -340,7 +340,7 @@ int console_read_key()
             alt_character_left = 0;
             KeyBytes const key = decoder.feed(byte);
             // A byte from 0x80 up gives nothing only when Alt swallowed it.
-            if (key.count == 0 && console_converts_text())
+            if (key.count == 0 && console_is_utf8())
                 alt_character_left = utf8_sequence_length(byte) - 1;
             keys.take(key.bytes, key.count);
         }
