@@ -1,51 +1,109 @@
 """Runs the FLANK case table against the built POSIX program."""
 
 import os
+import pathlib
 import subprocess
 import sys
+import unicodedata
 
 from cases import flank_cases, report
+from locales import make_locales, missing_utf8_environment, require_missing
 
 
-BYTES = "C"
-UTF8 = "C.UTF-8"
+BYTES = {"LC_ALL": "C"}
+UTF8 = {"LC_ALL": "C.UTF-8"}
+# A code's stand-in where the set lacks its character.
+STAND_INS = {179: "|", 186: "|", 196: "-", 205: "="}
+C1_CONTROLS = range(0x80, 0xA0)
 
 
-def run_case(program, case, locale):
-    env = dict(os.environ, LC_ALL=locale)
+def described(settings):
+    return " ".join(f"{k}={v}" for k, v in settings.items() if k != "LOCPATH")
+
+
+def run_case(program, case, settings):
+    env = dict(settings) if "LANG" in settings else dict(os.environ, **settings)
     run = subprocess.run([program, *case.args], stdin=subprocess.DEVNULL, env=env,
                          capture_output=True, timeout=10)
     expected = case.expected()
     problems = []
+    if case.charset == "iso-8859-1" and any(b in C1_CONTROLS for b in run.stdout):
+        problems.append("wrote a C1 control byte")
     if run.stdout != expected:
         problems.append(f"wrote {run.stdout[:200]!r}, expected {expected[:200]!r}")
     if run.returncode != case.status:
         problems.append(f"status {run.returncode}, expected {case.status}")
     if run.stderr:
         problems.append(f"wrote to stderr {run.stderr[:200]!r}")
-    return (f"{case.name} (LC_ALL={locale})", not problems, "; ".join(problems))
+    return (f"{case.name} ({described(settings)})", not problems, "; ".join(problems))
 
 
 def main(program):
     results = []
+    single_byte, reason = make_locales(pathlib.Path(program).resolve().parent / "flank-locales")
+    if single_byte is None:
+        if os.environ.get("CI") == "true":
+            results.append(("single-byte locales", False, reason))
+        else:
+            print(f"skipped: the single-byte locale cases, as {reason}")
+        single_byte = {}
+    missing_utf8 = missing_utf8_environment()
+    if not require_missing(missing_utf8):
+        results.append(("a UTF-8 locale that is not installed", False, "it is installed here"))
     for case in flank_cases("posix"):
         if case.utf8:
             results.append(run_case(program, case, UTF8))
-            continue
-        results.append(run_case(program, case, BYTES))
-        # Plain ASCII must come out the same at a UTF-8 console.
-        if case.is_ascii():
-            results.append(run_case(program, case, UTF8))
+            results.append(run_case(program, case, missing_utf8))
+        elif case.charset is not None:
+            if case.charset in single_byte:
+                results.append(run_case(program, case, single_byte[case.charset]))
+        else:
+            results.append(run_case(program, case, BYTES))
+            # Plain ASCII must come out the same in every set.
+            if case.is_ascii():
+                for settings in [UTF8, *single_byte.values()]:
+                    results.append(run_case(program, case, settings))
     results += code_page_437_table(program)
+    for charset, settings in single_byte.items():
+        results += single_byte_table(program, charset, settings)
     results += lost_output(program)
     return report(results)
+
+
+def shown_in(charset, code):
+    """What a code looks like in a single-byte set: its character, or the stand-in."""
+    character = "\u2302" if code == 127 else bytes([code]).decode("cp437")
+    try:
+        return character.encode(charset)
+    except UnicodeEncodeError:
+        return STAND_INS.get(code, "+" if 179 <= code <= 218 else "?").encode()
+
+
+def single_byte_table(program, charset, settings):
+    """Every code from 127 up, as the opening character and as a byte of the
+    string, comes out in a single-byte set as Python's tables have it: the
+    set's own characters pass, its controls are stray bytes shown as codes."""
+    env = dict(os.environ, **settings)
+    problems = []
+    for code in range(127, 255):
+        byte = bytes([code])
+        # DEL is ASCII, which passes as it stands in every set.
+        is_control = code >= 0x80 and unicodedata.category(byte.decode(charset)) == "Cc"
+        text_shown = shown_in(charset, code) if is_control else byte
+        run = subprocess.run([program, "0", str(code), "1", byte, "2", "124"], stdin=subprocess.DEVNULL,
+                             env=env, capture_output=True, timeout=10)
+        expected = shown_in(charset, code) + text_shown + b"|\n"
+        if run.stdout != expected:
+            problems.append(f"{code}: wrote {run.stdout!r}, expected {expected!r}")
+    return [(f"{charset}: every code from 127 up, as a code and in the string", not problems,
+             "; ".join(problems[:5]))]
 
 
 def code_page_437_table(program):
     """Every byte from 128 up, each a stray byte between ASCII ones, comes out
     at a UTF-8 console as Python's own code page 437 table has it."""
     results = []
-    env = dict(os.environ, LC_ALL=UTF8)
+    env = dict(os.environ, **UTF8)
     for first in range(128, 256, 32):
         codes = bytes(range(first, first + 32))
         text = b"".join(bytes([code]) + b"." for code in codes)

@@ -15,6 +15,7 @@ import termios
 import time
 
 from cases import report, usage
+from locales import make_locales, missing_utf8_environment
 from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
@@ -151,10 +152,38 @@ UTF8_KEY_CASES = [
 ]
 
 
+# In a single-byte set: answers and keys in its bytes, and the same codes
+# as at a UTF-8 console. charset, name, answers, keys typed, status
+SINGLE_BYTE_KEY_CASES = [
+    ("iso-8859-1", "\u00e9 gives its DOS code 130", b"\xe9\xc9", [b"x", b"\xe9"], 130),
+    ("iso-8859-1", "\u00c9 gives 144", b"\xe9\xc9", [b"\xc9"], 144),
+    ("iso-8859-1", "no DOS code: its own byte", b"\xa4", [b"\xa4"], 0xA4),
+    ("iso-8859-1", "a control byte listed is the code \u00e9 gives", b"\x82", [b"\xe9"], 130),
+    ("koi8-r", "\u2551 gives 186", "\u2551\u0416".encode("koi8-r"), ["\u2551".encode("koi8-r")], 186),
+]
+
+
+def locale_key_cases(results):
+    """The cases above, and UTF-8 ones where the named locale is not installed."""
+    single_byte, reason = make_locales(pathlib.Path(PROGRAM).resolve().parent / "pickone-locales")
+    if single_byte is None:
+        if os.environ.get("CI") == "true":
+            check(results, "single-byte locales", [reason])
+        else:
+            print(f"skipped: the single-byte locale cases, as {reason}")
+        single_byte = {}
+    cases = [(f"{charset}: {name}", 0, answers, keys, status, dict(os.environ, **single_byte[charset]))
+             for charset, name, answers, keys, status in SINGLE_BYTE_KEY_CASES if charset in single_byte]
+    cases.append(("UTF-8 locale not installed: \u00e9 gives 130", 0, "\u00e9".encode(), ["\u00e9".encode()], 130,
+                  missing_utf8_environment()))
+    return cases
+
+
 def key_cases(results):
     cases = ([(name, 0, *rest, BYTES) for name, *rest in KEY_CASES]
              + [(*case, BYTES) for case in MODE_CASES]
-             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES])
+             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES]
+             + locale_key_cases(results))
     for name, input_flags, answers, chunks, expected, env in cases:
         term = Terminal(answers, input_flags=input_flags, env=env)
         term.wait_until_taken()

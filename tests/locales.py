@@ -1,0 +1,42 @@
+"""Locales in single-byte character sets, made with localedef into a folder
+of the tests' own (LOCPATH), as few machines have them installed."""
+
+import os
+import shutil
+import subprocess
+
+SINGLE_BYTE_LOCALES = {"iso-8859-1": ("en_US", "ISO-8859-1"), "koi8-r": ("ru_RU", "KOI8-R")}
+# Named on many machines and installed on few; the tests make sure it is not.
+MISSING_UTF8_LOCALE = "de_DE.UTF-8"
+
+
+def make_locales(folder):
+    """Returns {charset: environment settings} for each single-byte locale, or
+    the reason none can be made."""
+    if not shutil.which("localedef"):
+        return None, "localedef is not installed"
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    settings = {}
+    for charset, (language, charmap) in SINGLE_BYTE_LOCALES.items():
+        name = f"{language}.{charmap}"
+        run = subprocess.run(["localedef", "-i", language, "-f", charmap, os.path.join(folder, name)],
+                             capture_output=True, text=True)
+        if run.returncode != 0 and not os.path.exists(os.path.join(folder, name, "LC_CTYPE")):
+            return None, f"localedef cannot make {name}: {run.stderr.strip()[:200]}"
+        settings[charset] = {"LOCPATH": str(folder), "LC_ALL": name}
+    return settings, None
+
+
+def missing_utf8_environment():
+    """The locale variables as a machine that names a UTF-8 locale it lacks has them."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE")}
+    env["LANG"] = MISSING_UTF8_LOCALE
+    return env
+
+
+def require_missing(env):
+    """True when the C library indeed cannot have the missing locale."""
+    run = subprocess.run(["locale", "-a"], capture_output=True, text=True, env=env)
+    names = {n.lower().replace("-", "") for n in run.stdout.split()}
+    return MISSING_UTF8_LOCALE.lower().replace("-", "") not in names
