@@ -19,6 +19,8 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
+sys.path.insert(0, str(ROOT / "tests"))
+from locales import make_locales  # noqa: E402  the tests' own locales
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
 rows = []
 
@@ -27,12 +29,12 @@ def row(figure, value, goal, command):
     rows.append((figure, value, goal, command))
 
 
-def instructions(argv, locale="C"):
+def instructions(argv, settings=None):
     """Whole-process instruction count under callgrind."""
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
-                       env=dict(os.environ, LC_ALL=locale), stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, **(settings or {"LC_ALL": "C"})), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
 
@@ -42,17 +44,31 @@ def flank_instructions():
     if not shutil.which("valgrind") or not flank.exists():
         return
     true = instructions(["/bin/true"])
-    for locale, goal in [("C", "<= 1.05"), ("C.UTF-8", "<= 1.5")]:
-        own = instructions([str(flank), *USAGE_EXAMPLE], locale)
-        command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
-        row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command)
-        row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", goal, f"beside /bin/true ({true:,})")
-        # printf of the line FLANK wrote, in the same locale.
-        line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
-                              env=dict(os.environ, LC_ALL=locale)).stdout
-        printf = instructions(["/usr/bin/printf", "%s", line], locale)
-        row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
-            f"beside /usr/bin/printf of the same line ({printf:,})")
+    runs = [({"LC_ALL": "C"}, "<= 1.05"), ({"LC_ALL": "C.UTF-8"}, "<= 1.5")]
+    latin1 = "en_US.ISO-8859-1"
+    installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    with tempfile.TemporaryDirectory() as tmp:
+        if "en_US.iso88591" in installed:
+            runs.append(({"LC_ALL": latin1}, "<= 1.5"))
+        else:
+            # Made with localedef, so read from LOCPATH: the C library's slow
+            # path, which a locale installed in its archive does not take.
+            single_byte, _ = make_locales(pathlib.Path(tmp) / "locales")
+            if single_byte:
+                runs.append((single_byte["iso-8859-1"], "<= 1.5"))
+        for settings, goal in runs:
+            locale = settings["LC_ALL"]
+            own = instructions([str(flank), *USAGE_EXAMPLE], settings)
+            command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
+            where = ", the locale read from LOCPATH" if "LOCPATH" in settings else ""
+            row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command + where)
+            row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", goal, f"beside /bin/true ({true:,}){where}")
+            # printf of the line FLANK wrote, in the same locale.
+            line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
+                                  env=dict(os.environ, **settings)).stdout
+            printf = instructions(["/usr/bin/printf", "%s", line], settings)
+            row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
+                f"beside /usr/bin/printf of the same line ({printf:,})")
 
 
 def on_terminal(answers):

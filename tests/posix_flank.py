@@ -18,7 +18,7 @@ C1_CONTROLS = range(0x80, 0xA0)
 
 
 def described(settings):
-    return " ".join(f"{k}={v}" for k, v in settings.items() if k != "LOCPATH")
+    return " ".join(f"{k}={v}" for k, v in settings.items() if k in ("LC_ALL", "LANG"))
 
 
 def run_case(program, case, settings):
@@ -64,10 +64,37 @@ def main(program):
                 for settings in [UTF8, *single_byte.values()]:
                     results.append(run_case(program, case, settings))
     results += code_page_437_table(program)
+    results += locale_names(program)
     for charset, settings in single_byte.items():
         results += single_byte_table(program, charset, settings)
     results += lost_output(program)
     return report(results)
+
+
+# Locale variables naming locales that are not installed (one that is, C,
+# where said), and whether code 186 then comes out as UTF-8.
+LOCALE_NAMES = [
+    ({"LC_CTYPE": "xx_XX.utf8", "LANG": "C"}, True),
+    ({"LC_ALL": "xx_XX.Utf-8@euro", "LC_CTYPE": "C"}, True),
+    ({"LC_ALL": "", "LC_CTYPE": "xx_XX.UTF8"}, True),
+    ({"LC_CTYPE": "C", "LANG": "xx_XX.UTF-8"}, False),  # C is installed: no guessing
+    ({"LANG": "xx_XX.ISO-8859-15"}, False),
+    ({"LANG": "xx_XX"}, False),
+    ({"LANG": "xx_XX.UTF-16"}, False),
+]
+
+
+def locale_names(program):
+    results = []
+    for variables, utf8 in LOCALE_NAMES:
+        env = {k: v for k, v in missing_utf8_environment().items() if k != "LANG"}
+        env.update(variables)
+        run = subprocess.run([program, "0", "186", "1", "", "1", "186"], stdin=subprocess.DEVNULL, env=env,
+                             capture_output=True, timeout=10)
+        expected = ("\u2551\u2551\n".encode() if utf8 else b"\xba\xba\n")
+        results.append((f"locale variables {variables}", run.stdout == expected,
+                        f"wrote {run.stdout!r}, expected {expected!r}"))
+    return results
 
 
 def shown_in(charset, code):

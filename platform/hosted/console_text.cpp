@@ -96,9 +96,11 @@ Piece read_piece(const char* text, std::size_t count)
 
 void use_character_set(CharacterSet set)
 {
+    if (set == character_set)
+        return;
     character_set = set;
     for (ShownCode& shown : shown_codes)
-        shown.length = 0;
+        shown = ShownCode{};
 }
 
 bool console_converts_text()

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
 #include <langinfo.h>
 
 namespace {
@@ -19,46 +18,59 @@ namespace {
 // Neither the asked-for locale nor C.UTF-8 could be had.
 bool own_widths = false;
 
-constexpr const char* locale_variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+// Each library call costs a symbol lookup at start (relocations are bound
+// before main), so these few lines are done here instead.
+constexpr const char* locale_variables[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
 
-// The variable that names the character set, as setlocale reads them.
-const char* locale_name()
+// The rest of entry when it starts with prefix, else null.
+const char* after(const char* entry, const char* prefix)
 {
-    for (const char* variable : locale_variables) {
-        const char* const value = std::getenv(variable);
-        if (value != nullptr && value[0] != '\0')
-            return value;
+    for (; *prefix != '\0'; ++prefix, ++entry) {
+        if (*entry != *prefix)
+            return nullptr;
     }
-    return "";
+    return entry;
 }
 
-bool same_letters(const char* text, const char* lower_case, std::size_t count)
+// The variable that names the character set, as setlocale reads them.
+const char* locale_name(char** environment)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_case[i])
-            return false;
+    for (const char* variable : locale_variables) {
+        for (char** entry = environment; *entry != nullptr; ++entry) {
+            const char* const value = after(*entry, variable);
+            if (value != nullptr && *value != '\0')
+                return value;
+        }
     }
-    return true;
+    return "";
 }
 
 // "de_DE.UTF-8", "en_US.utf8@euro": the part after the dot says UTF-8.
 bool names_utf8(const char* name)
 {
-    const char* const dot = std::strchr(name, '.');
-    if (dot == nullptr)
+    while (*name != '\0' && *name != '.')
+        ++name;
+    if (*name == '\0')
         return false;
-    const char* const codeset = dot + 1;
-    std::size_t const length = std::strcspn(codeset, "@");
-    return (length == 5 && same_letters(codeset, "utf-8", 5)) ||
-           (length == 4 && same_letters(codeset, "utf8", 4));
+    char codeset[6] = {};
+    std::size_t length = 0;
+    for (++name; *name != '\0' && *name != '@'; ++name) {
+        if (length == sizeof codeset - 1)
+            return false;
+        char const c = *name;
+        codeset[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::strcmp(codeset, "utf-8") == 0 || std::strcmp(codeset, "utf8") == 0;
 }
 
-CharacterSet locale_character_set()
+bool is_control(wchar_t character)
 {
-    if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name())) {
+    return character < 0x20 || (character >= 0x7F && character < 0xA0);
+}
+
+CharacterSet locale_character_set(char** environment)
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name(environment))) {
         // A UTF-8 locale that is not installed still means a UTF-8 terminal.
         own_widths = std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr;
         return CharacterSet::utf8;
@@ -75,9 +87,9 @@ CharacterSet locale_character_set()
 
 } // namespace
 
-void learn_console_text()
+void learn_console_text(char** environment)
 {
-    use_character_set(locale_character_set());
+    use_character_set(locale_character_set(environment));
 }
 
 int set_byte(char32_t character)
@@ -93,7 +105,7 @@ char32_t set_character(unsigned char byte)
     char const text = static_cast<char>(byte);
     wchar_t character = 0;
     std::mbstate_t state{};
-    if (std::mbrtowc(&character, &text, 1, &state) != 1 || std::iswcntrl(static_cast<wint_t>(character)))
+    if (std::mbrtowc(&character, &text, 1, &state) != 1 || is_control(character))
         return 0;
     return static_cast<char32_t>(character);
 }
