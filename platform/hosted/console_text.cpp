@@ -158,36 +158,39 @@ void console_write_text(const char* text, std::size_t count)
     console_write(text + count - run, run);
 }
 
-unsigned char console_key_code(unsigned char byte)
+namespace {
+
+int character_key(char32_t character)
+{
+    unsigned char const code = code_page_437_code(character);
+    return code != 0 ? code : first_character_key + static_cast<int>(character);
+}
+
+} // namespace
+
+int console_byte_key(unsigned char byte)
 {
     if (character_set != CharacterSet::single_byte || byte < first_high_byte)
         return byte;
     char32_t const character = set_character(byte);
-    unsigned char const code = character != 0 ? code_page_437_code(character) : 0;
-    return code != 0 ? code : byte;
+    return character != 0 ? character_key(character) : byte;
 }
 
-void console_text_to_codes(char* text)
+std::size_t console_text_key(const char* text, int& key)
 {
-    if (character_set == CharacterSet::code_page_437)
-        return;
-    std::size_t const count = length_of(text);
-    std::size_t to = 0;
-    for (std::size_t from = 0; from < count;) {
-        if (character_set == CharacterSet::single_byte) {
-            text[to++] = static_cast<char>(console_key_code(static_cast<unsigned char>(text[from++])));
-            continue;
-        }
-        char32_t character;
-        std::size_t const length = utf8_decode(unsigned_bytes(text + from), count - from, character);
-        unsigned char const code = length > 1 ? code_page_437_code(character) : 0;
-        if (code != 0) {
-            text[to++] = static_cast<char>(code);
-            from += length;
-        } else {
-            // Anything else is matched byte by byte.
-            text[to++] = text[from++];
-        }
-    }
-    text[to] = '\0';
+    auto const first = static_cast<unsigned char>(*text);
+    key = console_byte_key(first);
+    if (first == 0)
+        return 0;
+    if (character_set != CharacterSet::utf8)
+        return 1;
+    std::size_t available = 1;
+    while (available < utf8_longest && text[available] != '\0')
+        ++available;
+    char32_t character;
+    std::size_t const length = utf8_decode(unsigned_bytes(text), available, character);
+    if (length <= 1)
+        return 1;  // a byte of its own, as typed
+    key = character_key(character);
+    return length;
 }

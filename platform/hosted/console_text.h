@@ -28,11 +28,13 @@ void console_write_code(int code);
 // any other byte as its code page 437 character.
 void console_write_text(const char* text, std::size_t count);
 
-// Turns text, in place, into the codes the keyboard gives for it: a
-// character from code page 437's upper half becomes its one-byte code. The
-// result is never longer than the text.
-void console_text_to_codes(char* text);
+// Reads the first key of text, as the keyboard gives it: a byte, or a
+// character (at a UTF-8 console, or a byte in a single-byte set) as its code
+// page 437 code where it has one and as a character key where not. Returns
+// the bytes taken; 0 at the end.
+std::size_t console_text_key(const char* text, int& key);
 
-// The code one typed byte gives at a console that is not UTF-8: in a
-// single-byte set, its character's code page 437 code where it has one.
-unsigned char console_key_code(unsigned char byte);
+// The key one typed byte gives at a console that is not UTF-8: in a
+// single-byte set its character's, as console_text_key reads it; anywhere
+// else, and for a byte the set shows nothing for, the byte itself.
+int console_byte_key(unsigned char byte);

@@ -151,8 +151,8 @@ const JoinCase join_cases[] = {
     {"\xC3\xA9", {130}},
     {"\xC3\x89x", {144, 'x'}},
     {"\xE2\x95\x91", {186}},
-    {"\xE2\x82\xAC", {0xE2, 0x82, 0xAC}},                 // no code: byte by byte
-    {"\xF0\x9F\x98\x80", {0xF0, 0x9F, 0x98, 0x80}},
+    {"\xE2\x82\xAC", {first_character_key + 0x20AC}},   // no code: a character key
+    {"\xF0\x9F\x98\x80", {first_character_key + 0x1F600}},
     {"\xE9x", {0xE9, 'x'}},                               // a stray byte is its own code
     {"\xC3\xC3\xA9", {0xC3, 130}},
     {"\xE0\x80\x80", {0xE0, 0x80, 0x80}},                 // overlong
@@ -167,7 +167,7 @@ TEST(Utf8Keys, JoinsTypedCharactersIntoDosCodes)
         std::vector<int> keys;
         auto const take = [&keys](const KeyRun& run) {
             for (int i = 0; i < run.count; ++i)
-                keys.push_back(run.bytes[i]);
+                keys.push_back(run.keys[i]);
         };
         for (char byte : c.typed)
             take(joiner.feed(static_cast<unsigned char>(byte)));
@@ -205,12 +205,22 @@ TEST_F(ConsoleText, Utf8WritesWhatTheDosConsoleShowed)
     EXPECT_EQ(written, "\xE2\x95\x91\xE2\x8C\x82+h\xC3\xA9 a\xC3\x84" "b\xE2\x94\x9C(\x7F");
 }
 
-TEST_F(ConsoleText, Utf8ListsBecomeDosCodes)
+std::vector<int> list_keys(const char* list)
+{
+    std::vector<int> keys;
+    int key;
+    while (std::size_t const length = console_text_key(list, key)) {
+        keys.push_back(key);
+        list += length;
+    }
+    return keys;
+}
+
+TEST_F(ConsoleText, Utf8ListsAreReadAsTypedKeys)
 {
     use_character_set(CharacterSet::utf8);
-    char list[] = "\xC3\xA9\xC3\x89\xE2\x82\xAC\xE9y";
-    console_text_to_codes(list);
-    EXPECT_STREQ(list, "\x82\x90\xE2\x82\xAC\xE9y");
+    std::vector<int> const expected{0x82, 0x90, first_character_key + 0x20AC, 0xE9, 'y', 0xC3};
+    EXPECT_EQ(list_keys("\xC3\xA9\xC3\x89\xE2\x82\xAC\xE9y\xC3"), expected);
 }
 
 TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
@@ -224,13 +234,13 @@ TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
     EXPECT_EQ(console_text_columns("caf\xE9\x9B", 79), 5u);
 }
 
-TEST_F(ConsoleText, SingleByteSetKeysAreTheirCharactersCodes)
+TEST_F(ConsoleText, SingleByteSetKeysAreTheirCharacters)
 {
     use_character_set(CharacterSet::single_byte);
-    char list[] = "\xE9\xC9\xA4y\x85";
-    console_text_to_codes(list);
-    // The set's characters with a code become it; the rest stay bytes.
-    EXPECT_STREQ(list, "\x82\x90\xA4y\x85");
+    // A character with a code gives it, any other a character key, as at a
+    // UTF-8 console; a control of the set stays a byte.
+    std::vector<int> const expected{0x82, 0x90, first_character_key + 0xA4, 'y', 0x85};
+    EXPECT_EQ(list_keys("\xE9\xC9\xA4y\x85"), expected);
     KeyQueue keys;
     unsigned char const typed[] = {0xE9, 0xA4};
     keys.take(typed, 1);
@@ -240,7 +250,7 @@ TEST_F(ConsoleText, SingleByteSetKeysAreTheirCharactersCodes)
     std::vector<int> got;
     for (int key = keys.next(); key >= 0; key = keys.next())
         got.push_back(key);
-    EXPECT_EQ(got, (std::vector<int>{130, 0xA4, 0, 0xE9}));
+    EXPECT_EQ(got, (std::vector<int>{130, first_character_key + 0xA4, 0, 0xE9}));
 }
 
 TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
@@ -250,9 +260,7 @@ TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
     console_write_code(186);
     console_write_text("a\x8E", 2);
     EXPECT_EQ(written, "\xBA" "a\x8E");
-    char list[] = "\xC3\xA9";
-    console_text_to_codes(list);
-    EXPECT_STREQ(list, "\xC3\xA9");
+    EXPECT_EQ(list_keys("\xC3\xA9"), (std::vector<int>{0xC3, 0xA9}));
 }
 
 } // namespace
