@@ -1,24 +1,26 @@
-"""Locales in single-byte character sets, made with localedef into a folder
-of the tests' own (LOCPATH), as few machines have them installed."""
+"""Locales in character sets other than UTF-8, made with localedef into a
+folder of the tests' own (LOCPATH), as few machines have them installed."""
 
 import os
 import shutil
 import subprocess
 
-SINGLE_BYTE_LOCALES = {"iso-8859-1": ("en_US", "ISO-8859-1"), "koi8-r": ("ru_RU", "KOI8-R")}
+# And one set of more than one byte a character that is not UTF-8.
+TEST_LOCALES = {"iso-8859-1": ("en_US", "ISO-8859-1"), "koi8-r": ("ru_RU", "KOI8-R"),
+                "euc-jp": ("ja_JP", "EUC-JP")}
 # Named on many machines and installed on few; the tests make sure it is not.
 MISSING_UTF8_LOCALE = "de_DE.UTF-8"
 
 
 def make_locales(folder):
-    """Returns {charset: environment settings} for each single-byte locale, or
-    the reason none can be made."""
+    """Returns {charset: environment settings} for each locale, or the reason
+    none can be made."""
     if not shutil.which("localedef"):
         return None, "localedef is not installed"
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     settings = {}
-    for charset, (language, charmap) in SINGLE_BYTE_LOCALES.items():
+    for charset, (language, charmap) in TEST_LOCALES.items():
         name = f"{language}.{charmap}"
         run = subprocess.run(["localedef", "-i", language, "-f", charmap, os.path.join(folder, name)],
                              capture_output=True, text=True)

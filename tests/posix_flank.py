@@ -65,6 +65,8 @@ def main(program):
                     results.append(run_case(program, case, settings))
     results += code_page_437_table(program)
     results += locale_names(program)
+    if "euc-jp" in single_byte:
+        results.append(multibyte_set(program, single_byte.pop("euc-jp")))
     for charset, settings in single_byte.items():
         results += single_byte_table(program, charset, settings)
     results += lost_output(program)
@@ -95,6 +97,16 @@ def locale_names(program):
         results.append((f"locale variables {variables}", run.stdout == expected,
                         f"wrote {run.stdout!r}, expected {expected!r}"))
     return results
+
+
+def multibyte_set(program, settings):
+    """A set of more than one byte a character that is not UTF-8 takes bytes
+    as they stand: its characters are never stray bytes, the codes raw."""
+    text = "\u3042".encode("euc-jp")
+    run = subprocess.run([program, "0", "186", "1", text, "4", "130"], stdin=subprocess.DEVNULL,
+                         env=dict(os.environ, **settings), capture_output=True, timeout=10)
+    expected = b"\xba" + text + b" \x82\n"
+    return ("EUC-JP: bytes as they stand", run.stdout == expected, f"wrote {run.stdout!r}, expected {expected!r}")
 
 
 def shown_in(charset, code):

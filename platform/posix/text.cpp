@@ -9,7 +9,6 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <langinfo.h>
 
@@ -21,6 +20,15 @@ bool own_widths = false;
 // Each library call costs a symbol lookup at start (relocations are bound
 // before main), so these few lines are done here instead.
 constexpr const char* locale_variables[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
+
+bool same(const char* text, const char* other)
+{
+    for (; *text == *other; ++text, ++other) {
+        if (*text == '\0')
+            return true;
+    }
+    return false;
+}
 
 // The rest of entry when it starts with prefix, else null.
 const char* after(const char* entry, const char* prefix)
@@ -60,7 +68,19 @@ bool names_utf8(const char* name)
         char const c = *name;
         codeset[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return std::strcmp(codeset, "utf-8") == 0 || std::strcmp(codeset, "utf8") == 0;
+    return same(codeset, "utf-8") || same(codeset, "utf8");
+}
+
+// A lead byte in every set of more than one byte a character that glibc
+// has a locale for (EUC-JP, EUC-KR, GBK, GB18030, BIG5, ...). Asking it
+// instead of MB_CUR_MAX spares a library call, and its symbol lookup at start.
+constexpr char multibyte_lead = '\xA1';
+
+bool starts_longer_character(char byte)
+{
+    wchar_t character = 0;
+    std::mbstate_t state{};
+    return std::mbrtowc(&character, &byte, 1, &state) == static_cast<std::size_t>(-2);
 }
 
 bool is_control(wchar_t character)
@@ -76,13 +96,13 @@ CharacterSet locale_character_set(char** environment)
         return CharacterSet::utf8;
     }
     const char* const codeset = nl_langinfo(CODESET);
-    if (std::strcmp(codeset, "UTF-8") == 0)
+    if (same(codeset, "UTF-8"))
         return CharacterSet::utf8;
     // The C locale's ASCII keeps its bytes as they stand, and so does a set
     // of more than one byte a character, which takes them as they stand.
-    if (MB_CUR_MAX == 1 && std::strcmp(codeset, "ANSI_X3.4-1968") != 0)
-        return CharacterSet::single_byte;
-    return CharacterSet::code_page_437;
+    if (same(codeset, "ANSI_X3.4-1968") || starts_longer_character(multibyte_lead))
+        return CharacterSet::code_page_437;
+    return CharacterSet::single_byte;
 }
 
 } // namespace
