@@ -220,6 +220,9 @@ CONSOLE_CASES = [
     ("console: a character the code page lacks is no key", "wine pickone.exe '?Y'", ["\u20ac", "Y"], ord("Y")),
     ("console: UTF-8 \u00e9 gives its DOS code 130",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
+    # 0xBD in code page 850, \u255c in 437.
+    ("console: code page 850 \u00a2 gives its DOS code 155",
+     "wine cmd /c 'chcp 850 > nul & pickone.exe \u00a2'", ["x", "\u00a2"], 155),
 ]
 
 
