@@ -4,7 +4,7 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})
 set(CMAKE_CXX_COMPILER g++)
-set(POSIX_PACKAGE tarball CACHE STRING "What the POSIX build is packaged as: deb or tarball" FORCE)
+set(MUSL_STATIC ON CACHE BOOL "Static against musl: packaged as a tarball, not a .deb" FORCE)
 
 # musl-gcc's specs name musl's headers and start files.
 find_file(MUSL_GCC_SPECS musl-gcc.specs REQUIRED NO_DEFAULT_PATH

@@ -79,7 +79,26 @@ function(package_as_zip file_name)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
 endfunction()
 
-if(PLATFORM_HOME STREQUAL "posix")
+# The tarball likewise, by packaging/make_tarball.py.
+function(package_as_tarball file_name)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(CPACK_GENERATOR External PARENT_SCOPE)
+    set(CPACK_EXTERNAL_ENABLE_STAGING ON PARENT_SCOPE)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/tarball_package.cmake PARENT_SCOPE)
+    set(CPACK_TARBALL_PYTHON ${Python3_EXECUTABLE} PARENT_SCOPE)
+    set(CPACK_TARBALL_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/make_tarball.py PARENT_SCOPE)
+    set(CPACK_PACKAGE_FILE_NAME ${file_name} PARENT_SCOPE)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
+endfunction()
+
+if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
+    # One folder to unpack anywhere: the programs, their pages as they are,
+    # the licence and a README.
+    configure_file(packaging/README-Linux.txt ${PROJECT_BINARY_DIR}/README @ONLY)
+    install(TARGETS flank pickone RUNTIME DESTINATION .)
+    install(FILES man/flank.1 man/pickone.1 LICENSE ${PROJECT_BINARY_DIR}/README DESTINATION .)
+    package_as_tarball(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+elseif(PLATFORM_HOME STREQUAL "posix")
     set(doc_dir share/doc/${CPACK_PACKAGE_NAME})
     write_debian_copyright(${PROJECT_BINARY_DIR}/copyright)
     string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
