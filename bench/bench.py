@@ -38,10 +38,17 @@ def instructions(argv, locale="C"):
 
 
 def flank_instructions():
-    flank = BUILD / "default" / "flank"
-    if not shutil.which("valgrind") or not flank.exists():
+    if not shutil.which("valgrind"):
         return
     true = instructions(["/bin/true"])
+    dynamic_flank_instructions(true)
+    static_flank_instructions(true)
+
+
+def dynamic_flank_instructions(true):
+    flank = BUILD / "default" / "flank"
+    if not flank.exists():
+        return
     for locale, goal in [("C", "<= 1.05"), ("C.UTF-8", "<= 1.5")]:
         own = instructions([str(flank), *USAGE_EXAMPLE], locale)
         command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
@@ -53,6 +60,19 @@ def flank_instructions():
         printf = instructions(["/usr/bin/printf", "%s", line], locale)
         row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
             f"beside /usr/bin/printf of the same line ({printf:,})")
+
+
+def static_flank_instructions(true):
+    """The static musl build: no loader and no library to map, which is
+    nearly all that a dynamic program's start costs."""
+    flank = BUILD / "static" / "flank"
+    if not flank.exists():
+        return
+    for locale in ["C", "C.UTF-8"]:
+        own = instructions([str(flank), *USAGE_EXAMPLE], locale)
+        row(f"static flank instructions, LC_ALL={locale}", f"{own:,}", "",
+            f"LC_ALL={locale} valgrind --tool=callgrind build/static/flank " + " ".join(USAGE_EXAMPLE))
+        row(f"static flank / true, LC_ALL={locale}", f"{own / true:.3f}", "<= 0.05", f"beside /bin/true ({true:,})")
 
 
 def on_terminal(answers):
@@ -100,6 +120,10 @@ def sizes():
         path = BUILD / "dos" / name
         if path.exists():
             row(f"{name} size", f"{path.stat().st_size:,} bytes", f"<= {goal:,}", f"stat build/dos/{name}")
+    for name in ["flank", "pickone"]:
+        path = BUILD / "static" / name
+        if path.exists():
+            row(f"static {name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/static/{name}")
     for name in ["flank.exe", "pickone.exe"]:
         path = BUILD / "windows" / name
         if not path.exists():
