@@ -6,15 +6,16 @@ set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})
 set(CMAKE_CXX_COMPILER g++)
 set(MUSL_STATIC ON CACHE BOOL "Static against musl: packaged as a tarball, not a .deb" FORCE)
 
-# musl-gcc's specs name musl's headers and start files.
+# musl-gcc's specs name musl's headers, start files and libraries.
 find_file(MUSL_GCC_SPECS musl-gcc.specs REQUIRED NO_DEFAULT_PATH
     PATHS /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl /usr/lib/musl/lib /usr/local/musl/lib)
 file(STRINGS ${MUSL_GCC_SPECS} musl_options REGEX "-isystem ")
 string(REGEX MATCH "-isystem ([^ ]+)" musl_options "${musl_options}")
 set(musl_include ${CMAKE_MATCH_1})
 
-# The specs' own -nostdinc also drops libstdc++'s headers, which the <c...>
-# wrappers come from: name every folder again, in g++'s order.
+# -nostdinc keeps glibc's headers out, and libstdc++'s with them: its
+# folders, where the <c...> wrappers are, come first again in g++'s order
+# (their #include_next must reach musl's), then musl's, then g++'s own.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -xc++ -E -v /dev/null -o /dev/null
     ERROR_VARIABLE search_list COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "search starts here:\n(.*)End of search list" search_list "${search_list}")
