@@ -6,10 +6,10 @@ set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})
 set(CMAKE_CXX_COMPILER g++)
 set(MUSL_STATIC ON CACHE BOOL "Static against musl: packaged as a tarball, not a .deb" FORCE)
 
-# musl-gcc's specs name musl's headers, start files and libraries.
-find_file(MUSL_GCC_SPECS musl-gcc.specs REQUIRED NO_DEFAULT_PATH
+# The GCC driver file of musl-gcc names musl's headers, start files and libraries.
+find_file(MUSL_GCC_DRIVER_FILE musl-gcc.specs REQUIRED NO_DEFAULT_PATH
     PATHS /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl /usr/lib/musl/lib /usr/local/musl/lib)
-file(STRINGS ${MUSL_GCC_SPECS} musl_options REGEX "-isystem ")
+file(STRINGS ${MUSL_GCC_DRIVER_FILE} musl_options REGEX "-isystem ")
 string(REGEX MATCH "-isystem ([^ ]+)" musl_options "${musl_options}")
 set(musl_include ${CMAKE_MATCH_1})
 
@@ -30,5 +30,5 @@ endforeach()
 # libstdc++'s headers were configured for glibc and test its version, a
 # macro musl does not have.
 set(CMAKE_CXX_FLAGS_INIT "${include_options} '-D__GLIBC_PREREQ(major,minor)=0'")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-specs=${MUSL_GCC_SPECS} -static -nodefaultlibs -s")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-specs=${MUSL_GCC_DRIVER_FILE} -static -nodefaultlibs -s")
 set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lgcc -Wl,--end-group")
