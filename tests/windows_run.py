@@ -106,7 +106,7 @@ class Pane:
 UTF8_PICKONE_REDIRECTED = [
     ("UTF-8 file: \u00e9 gives its DOS code 130", b"x\xc3\xa9", "\u00e9\u00c9", 130),
     ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
-    ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00f6".encode(), "\u00e4\u00c4\u00f6\u00d6", 148),
+    ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00d6".encode(), "\u00e4\u00c4\u00f6\u00d6", 153),
     ("UTF-8 file: \u0434 has a status of its own", "\u042f\u0434".encode(), "\u0414\u0434\u041d\u043d", 180),
 ]
 
@@ -208,9 +208,9 @@ CONSOLE_CASES = [
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
     # Whole characters: none answers for a listed one that shares a byte with it.
     ("console: UTF-8 \u20ac is not \u00e9",
-     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00e9"], 130),
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00c9"], 144),
     ("console: UTF-8 \u0414 is not \u00f6",
-     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e4\u00c4\u00f6\u00d6'", ["\u0414", "\u00f6"], 148),
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e4\u00c4\u00f6\u00d6'", ["\u0414", "\u00d6"], 153),
 ] + [
     (f"console: UTF-8 {key} in \u0414\u0434\u041d\u043d gives {status}",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u0414\u0434\u041d\u043d'", ["\u042f", key], status)
