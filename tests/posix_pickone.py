@@ -276,8 +276,11 @@ def other_callers(results):
          lambda t: t.type(b"xy"), ord("y")),
         ("SIGTERM blocked by the caller still ends it", dict(blocked=[signal.SIGTERM]),
          send(signal.SIGTERM), -signal.SIGTERM),
+        ("an empty list waits for the break key", dict(answers=b""),
+         lambda t: (t.type(b"y \r\x1b[A", pause=0.1), t.type(b"\x03")), -signal.SIGINT),
     ]:
-        term = Terminal("y", **settings)
+        settings.setdefault("answers", b"y")
+        term = Terminal(**settings)
         taken = term.echo_is(False)
         if taken:
             deliver(term)
