@@ -95,16 +95,18 @@ as_user() {
     in_root su - "$user" -c "cd flank-pickone && $1"
 }
 
+# Each line is checked: set -e does not reach a function run under ||.
 make_root() {
-    mmdebstrap --variant=apt --include=sudo "$suite" "$root"
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
-    chroot "$root" useradd --create-home --shell /bin/bash "$user"
-    echo "$user ALL=(ALL) NOPASSWD: ALL" > "$root/etc/sudoers.d/$user"
-    chmod 440 "$root/etc/sudoers.d/$user"
+    mmdebstrap --variant=apt --include=passwd,sudo "$suite" "$root" &&
+        cp /etc/resolv.conf "$root/etc/resolv.conf" &&
+        chroot "$root" useradd --create-home --shell /bin/bash "$user" &&
+        echo "$user ALL=(ALL) NOPASSWD: ALL" > "$root/etc/sudoers.d/$user" &&
+        chmod 440 "$root/etc/sudoers.d/$user" || return
     # The newcomer's copy, and CI's own clone where root owns every file.
+    local clone
     for clone in "/home/$user/flank-pickone" /root/flank-pickone; do
-        git clone --quiet --no-checkout "$source_dir" "$root$clone"
-        git -C "$root$clone" checkout --quiet -B main "$commit"
+        git clone --quiet --no-checkout "$source_dir" "$root$clone" &&
+            git -C "$root$clone" checkout --quiet -B main "$commit" || return
     done
     chroot "$root" chown -R "$user:" "/home/$user/flank-pickone"
 }
