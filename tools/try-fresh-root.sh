@@ -7,6 +7,9 @@
 # so it is no part of .ci/run. A failed try, or KEEP_ROOT=1, leaves the root
 # and its logs behind.
 set -euo pipefail
+# In braces, so that bash reads it all before running: an edit meanwhile
+# cannot change a try that is under way.
+{
 
 suite=${1:-}
 if [ -z "$suite" ] || [ $# -ne 1 ]; then
@@ -123,3 +126,4 @@ for index in "${!names[@]}"; do
         "$([ "${statuses[index]}" = 0 ] && echo ok || echo "failed (${statuses[index]})")"
 done
 exit "$failed"
+}
