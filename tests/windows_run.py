@@ -20,8 +20,9 @@ TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.
 KEY_TIMEOUT = 30
 # Now and then (about one start in a thousand) Wine's cmd does not find a
-# program that is there, in a batch file that names it without its .exe, and
+# program that is there when a batch file names it without its .exe, and
 # says so: the program never ran, and its line is missing from the output.
+# The tests' own lines name cmd.exe, flank.exe and pickone.exe in full.
 WINE_MISSED_PROGRAM = re.compile(rb"Can't recognize '(flank|pickone) [^\r\n]*' as an internal or "
                                  rb"external command, or batch script\.\r?\n")
 # The example runs again when that alone went wrong, this often at most.
@@ -65,8 +66,8 @@ def example_batch_runs(wine, folder, env):
     away.mkdir(exist_ok=True)
     for attempt in range(1, EXAMPLE_TRIES + 1):
         outcome, missed = [], []
-        for where, tag, command in [(folder, f"X{attempt}", b"cmd /c box.cmd"),
-                                    (away, f"A{attempt}", b"cmd /c ..\\box.cmd")]:
+        for where, tag, command in [(folder, f"X{attempt}", b"cmd.exe /c box.cmd"),
+                                    (away, f"A{attempt}", b"cmd.exe /c ..\\box.cmd")]:
             batch = Batch(tag=tag)
             example_runs(batch, where, command, judge_status=True, errors=True,
                          where="" if where == folder else " from another folder")
