@@ -1,6 +1,7 @@
 """PICKONE end to end: at a real pseudo-terminal, and with redirected input."""
 
 import fcntl
+import json
 import os
 import pathlib
 import resource
@@ -14,7 +15,7 @@ import tempfile
 import termios
 import time
 
-from cases import report, usage
+from cases import PICKONE_REDIRECTED, report, usage
 from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
@@ -26,11 +27,12 @@ UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
 
 class Terminal:
     """PICKONE (or a command that starts it) on a fresh pseudo-terminal as its
-    controlling terminal, with input_flags added to the terminal's modes and
-    the signals in ignored ignored, as a caller may leave them."""
+    controlling terminal (unless controlling is False), with input_flags added
+    to the terminal's modes and the signals in ignored ignored and those in
+    blocked blocked, as a caller may leave them."""
 
-    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), cwd=None,
-                 env=BYTES):
+    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), blocked=(),
+                 cwd=None, env=BYTES, controlling=True):
         self.master, slave = os.openpty()
         if input_flags:
             mode = termios.tcgetattr(slave)
@@ -42,10 +44,11 @@ class Terminal:
 
         def control_terminal():
             os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             # Whatever this test was started with (a background job ignores SIGINT).
-            signal.pthread_sigmask(signal.SIG_SETMASK, [])
+            signal.pthread_sigmask(signal.SIG_SETMASK, blocked)
             for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
                 signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
 
@@ -124,6 +127,9 @@ KEY_CASES = [
     ("Escape sequence split across reads", "\x1bH", [b"\x1b", b"[", b"A"], 72),
     ("F10 through its scan code", "D", [b"\x1b[21~"], 68),
     ("byte 186 as itself", "\xba", [b"\xba"], 186),
+    ("more keys than the queue holds at once", "y", [b"aaaaaaaaaaay"], ord("y")),
+    ("UTF-8 bytes stay bytes at a byte terminal", b"\xc3", [b"\xc3\xa9"], 0xC3),
+    ("Alt with a high byte drops no key after it", b"\xba", [b"\x1b\xe9\xba"], 186),
 ]
 
 
@@ -145,6 +151,10 @@ UTF8_KEY_CASES = [
     ("UTF-8: no DOS code, matched byte by byte", "\u20ac".encode(), ["\u20ac".encode()], 0xE2),
     ("UTF-8: a stray byte is its own code", b"\xe9", [b"\xe9"], 0xE9),
     ("UTF-8: scan codes are never joined", b"\x85", [b"\x1b[23~"], 133),
+    ("UTF-8: a stray lead byte comes before the cursor key after it", b"\xc3H", [b"\xc3\x1b[A"], 0xC3),
+    ("UTF-8: Alt with a lone lead byte drops no key after it", b"y", [b"\x1b\xc3y"], ord("y")),
+    ("UTF-8: Alt with a byte that starts no character drops no key after it", b"\x80",
+     [b"\x1b\xc0\x80"], 0x80),
     # Alt with a key of no DOS code of ours is swallowed: all of its bytes.
     ("UTF-8: Alt with \u00e9 leaves no stray byte", b"\xa9" + "\u00e9".encode(),
      [b"\x1b\xc3\xa9", "\u00e9".encode()], 130),
@@ -195,6 +205,7 @@ def signal_cases(results):
         ("SIGPWR", send(signal.SIGPWR), signal.SIGPWR),
         ("SIGPIPE", send(signal.SIGPIPE), signal.SIGPIPE),
         ("a real-time signal", send(signal.SIGRTMIN + 3), signal.SIGRTMIN + 3),
+        ("the last real-time signal", send(signal.SIGRTMAX), signal.SIGRTMAX),
         ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
     ]:
         term = Terminal("y")
@@ -225,6 +236,42 @@ def ignored_signals(results):
         if not term.restored():
             problems.append("terminal modes not restored")
         check(results, f"{name} ignored by the caller stays ignored", problems)
+
+
+def other_callers(results):
+    """Callers that leave things otherwise than a shell in front would."""
+    for name, settings, deliver, expected in [
+        # tcgetpgrp fails: no job control, and no waiting for a front that never comes.
+        ("a terminal that is not the controlling one is read", dict(controlling=False),
+         lambda t: t.type(b"xy"), ord("y")),
+        ("SIGTERM blocked by the caller still ends it", dict(blocked=[signal.SIGTERM]),
+         send(signal.SIGTERM), -signal.SIGTERM),
+    ]:
+        term = Terminal("y", **settings)
+        taken = term.echo_is(False)
+        if taken:
+            deliver(term)
+        status = term.finish()
+        problems = [] if taken else ["terminal never taken"]
+        if status != expected:
+            problems.append(f"status {status}, expected {expected}")
+        if not term.restored():
+            problems.append("terminal modes not restored")
+        check(results, name, problems)
+
+
+def job_control_scenarios(results):
+    """Each scenario in a session of its own, led by tests/job_control.py."""
+    leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
+    for scenario in ["taken away", "orphaned", "stopped and continued", "changed while stopped",
+                     "started behind", "started behind, SIGTTOU ignored", "started behind, then signalled"]:
+        run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
+                             capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
+        try:
+            problems = json.loads(run.stdout)
+        except ValueError:
+            problems = [f"the session leader failed: {run.stderr.strip()[-300:]}"]
+        check(results, f"job control: {scenario}", problems)
 
 
 def stopped_from_outside(results):
@@ -443,18 +490,22 @@ def killed_while_stopped(results):
 
 
 def redirected(results):
-    for case in [
-        ("pipe bytes unchanged, no decoding", b"x\x1b[A", "[", ord("[")),
-        ("pipe Enter as it stands", b"\n", "\n", 10),
-        ("end of input gives 255", b"abc", "z", 255),
-        ("empty input gives 255", b"", "z", 255),
-        ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", "\u00e9\u00c9", 130, UTF8),
-        ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", b"\xc3", 0xC3, UTF8),
-    ]:
-        name, stdin, answers, expected = case[:4]
-        env = case[4] if len(case) > 4 else BYTES
-        run = subprocess.run([PROGRAM, answers], input=stdin, capture_output=True, env=env,
-                             timeout=TIMEOUT)
+    """The shared table from a file, as the other homes run it; then pipes."""
+    cases = [(f"file: {name}", keys, args, status, BYTES, False) for name, keys, args, status in PICKONE_REDIRECTED]
+    cases += [(*case, True) for case in [
+        ("pipe: bytes unchanged, no decoding", b"x\x1b[A", [b"["], ord("["), BYTES),
+        ("pipe: Enter as it stands", b"\n", [b"\n"], 10, BYTES),
+        ("pipe: more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], ord("y"), BYTES),
+        ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", ["\u00e9\u00c9".encode()], 130, UTF8),
+        ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", [b"\xc3"], 0xC3, UTF8),
+    ]]
+    for name, stdin, args, expected, env, pipe in cases:
+        with open(os.devnull, "rb") if stdin is None else tempfile.TemporaryFile() as source:
+            if not pipe and stdin is not None:
+                source.write(stdin)
+                source.seek(0)
+            run = subprocess.run([PROGRAM, *args], capture_output=True, env=env, timeout=TIMEOUT,
+                                 **(dict(input=stdin) if pipe else dict(stdin=source)))
         problems = []
         if run.returncode != expected:
             problems.append(f"status {run.returncode}, expected {expected}")
@@ -462,10 +513,7 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
         check(results, name, problems)
 
-    # What PICKONE does not take stays in the file for the next reader.
-    with open(os.devnull, "rb") as null:
-        run = subprocess.run([PROGRAM, "y"], stdin=null, capture_output=True, env=BYTES, timeout=TIMEOUT)
-    check(results, "/dev/null gives 255", [] if run.returncode == 255 else [f"status {run.returncode}"])
+    # What PICKONE does not take stays in the pipe for the next reader.
     read, write = os.pipe()
     os.write(write, b"aby")
     os.close(write)
@@ -495,6 +543,8 @@ def main(program):
     typed_ahead(results)
     signal_cases(results)
     ignored_signals(results)
+    other_callers(results)
+    job_control_scenarios(results)
     stopped_from_outside(results)
     time_limits(results)
     job_control(results)
