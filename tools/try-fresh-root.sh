@@ -84,7 +84,7 @@ step() {
 # Runs a command in the root, in a mount and process namespace of its own so
 # that the mounts and any process left behind (a Wine server) go with it.
 in_root() {
-    unshare --mount --pid --fork --propagation private -- bash -c '
+    unshare --mount --pid --fork --kill-child --propagation private -- bash -c '
         root=$1
         shift
         mount -t proc proc "$root/proc"
