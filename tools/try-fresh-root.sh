@@ -2,8 +2,8 @@
 # try-fresh-root.sh SUITE (bookworm, trixie, ...): tries HEAD as a newcomer
 # would on a brand-new Debian. Builds a minimal root with mmdebstrap, runs the
 # README's build and test commands there verbatim as a normal user with sudo,
-# then .ci/run as root in a clone of its own, and prints each step's time and
-# status. Needs root, mmdebstrap and the Debian archive; takes many minutes,
+# then its install, for that user and through sudo, then .ci/run as root in a
+# clone of its own, and prints each step's time and status. Needs root, mmdebstrap and the Debian archive; takes many minutes,
 # so it is no part of .ci/run. A failed try, or KEEP_ROOT=1, leaves the root
 # and its logs behind.
 set -euo pipefail
@@ -55,8 +55,9 @@ readme_command() {
 }
 build_command=$(readme_command "## Build and try")
 test_command=$(readme_command "## Test")
-if [ -z "$build_command" ] || [ -z "$test_command" ]; then
-    echo "$0: the README's Build and Test commands were not found" >&2
+install_command=$(readme_command "## Install")
+if [ -z "$build_command" ] || [ -z "$test_command" ] || [ -z "$install_command" ]; then
+    echo "$0: the README's Build, Test and Install commands were not found" >&2
     exit 1
 fi
 
@@ -118,11 +119,21 @@ echo "Trying $commit in a fresh $suite root"
 step root make_root || exit 1
 step build as_user "$build_command" || true
 step test as_user "$test_command" || true
+# The README's install for the user and, through sudo, for everyone; after
+# that the build folder must still be the user's alone, so that packaging
+# runs as the user; and man (from man-db) finds the pages.
+step install as_user "$install_command &&
+    sudo cmake --install build/default --prefix /usr/local &&
+    test -x ~/.local/bin/flank && test -x /usr/local/bin/pickone &&
+    root_owned=\$(find build -user root) && echo \"\$root_owned\" && test -z \"\$root_owned\" &&
+    sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y man-db > /dev/null &&
+    man -w flank && man -w pickone &&
+    bash packaging/all.sh" || true
 step ci in_root su - -c 'cd flank-pickone && bash .ci/run' || true
 
 echo "=== $suite: seconds, status"
 for index in "${!names[@]}"; do
-    printf '%-6s %6s  %s\n' "${names[index]}" "${seconds[index]}" \
+    printf '%-8s %6s  %s\n' "${names[index]}" "${seconds[index]}" \
         "$([ "${statuses[index]}" = 0 ] && echo ok || echo "failed (${statuses[index]})")"
 done
 exit "$failed"
