@@ -19,9 +19,10 @@ from panes import wait_for_echo, wait_for_file
 TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.
 KEY_TIMEOUT = 30
-# Now and then (about one start in a thousand) Wine's cmd does not find a
-# program that is there when a batch file names it without its .exe, and
-# says so: the program never ran, and its line is missing from the output.
+# Now and then (a few starts in ten thousand, Wine 8.0) Wine's cmd does not
+# find a program that is there when a batch file names it without its .exe,
+# and says so: the program never ran, and its line is missing from the
+# output. Named with its .exe it was found every time.
 # The tests' own lines name cmd.exe, flank.exe and pickone.exe in full.
 WINE_MISSED_PROGRAM = re.compile(rb"Can't recognize '(flank|pickone) [^\r\n]*' as an internal or "
                                  rb"external command, or batch script\.\r?\n")
