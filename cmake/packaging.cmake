@@ -1,10 +1,15 @@
 # What `cmake --install` puts where, and the package CPack makes, per home.
 set(CPACK_PACKAGE_NAME flank-pickone)
 set(CPACK_PACKAGE_VENDOR "The FLANK and PICKONE authors")
-# Packagers set their own. The default's domain is reserved (RFC 2606) and
-# never delivers.
-set(PACKAGE_MAINTAINER "The FLANK and PICKONE authors <maintainers@flank-pickone.invalid>"
-    CACHE STRING "Name <address> of whoever maintains the packages")
+# Packagers set their own, on the command line or, to outlast the --fresh
+# configures of the test command, in the environment. The default's domain
+# is reserved (RFC 2606) and never delivers.
+if(DEFINED ENV{PACKAGE_MAINTAINER})
+    set(default_maintainer "$ENV{PACKAGE_MAINTAINER}")
+else()
+    set(default_maintainer "The FLANK and PICKONE authors <maintainers@flank-pickone.invalid>")
+endif()
+set(PACKAGE_MAINTAINER "${default_maintainer}" CACHE STRING "Name <address> of whoever maintains the packages")
 set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch-file helpers: a flanked line writer and a key picker")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -121,6 +126,10 @@ elseif(PLATFORM_HOME STREQUAL "posix")
     endforeach()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 
+    # The install writes its list of files here; made now, it stays the
+    # builder's when the install runs through sudo, and no file in the
+    # build folder becomes root's.
+    file(TOUCH ${PROJECT_BINARY_DIR}/install_manifest.txt)
     install(TARGETS flank pickone RUNTIME DESTINATION bin)
     # Stripping, as Debian does, also drops the compilers' version notes.
     install(CODE "
