@@ -12,9 +12,18 @@ TEST_LOCALES = {"iso-8859-1": ("en_US", "ISO-8859-1"), "koi8-r": ("ru_RU", "KOI8
 MISSING_UTF8_LOCALE = "de_DE.UTF-8"
 
 
+# Set by ctest where the C library under test cannot load the locales made
+# here: "musl" (which takes every locale name as UTF-8) or "cross" (another
+# processor's glibc, whose sysroot has no conversion modules).
+C_LIBRARY = os.environ.get("C_LIBRARY_UNDER_TEST", "glibc")
+
+
 def make_locales(folder):
     """Returns {charset: environment settings} for each locale, or the reason
-    none can be made."""
+    none can be made; none, and no reason, where the C library cannot use them."""
+    if C_LIBRARY != "glibc":
+        print(f"not tested: locales other than UTF-8 in this build, whose C library is {C_LIBRARY}'s")
+        return {}, None
     if not shutil.which("localedef"):
         return None, "localedef is not installed"
     shutil.rmtree(folder, ignore_errors=True)

@@ -28,8 +28,10 @@ def main(program_folder):
     # set that lacks the side bars.
     charsets = {None: {"LC_ALL": "C"}, "utf-8": {"LC_ALL": "C.UTF-8"}}
     single_byte, reason = make_locales(program_folder / "example-locales")
-    if single_byte is not None:
+    if single_byte:
         charsets["iso-8859-1"] = single_byte["iso-8859-1"]
+    elif reason is None:
+        pass
     elif os.environ.get("CI") == "true":
         results.append(("example script in ISO-8859-1", False, reason))
     else:

@@ -7,7 +7,7 @@ import sys
 import unicodedata
 
 from cases import flank_cases, report
-from locales import make_locales, missing_utf8_environment, require_missing
+from locales import C_LIBRARY, make_locales, missing_utf8_environment, require_missing
 
 
 BYTES = {"LC_ALL": "C"}
@@ -64,7 +64,9 @@ def main(program):
                 for settings in [UTF8, *single_byte.values()]:
                     results.append(run_case(program, case, settings))
     results += code_page_437_table(program)
-    results += locale_names(program)
+    # musl takes every locale name as UTF-8 (its own test says so).
+    if C_LIBRARY != "musl":
+        results += locale_names(program)
     if "euc-jp" in single_byte:
         results.append(multibyte_set(program, single_byte.pop("euc-jp")))
     for charset, settings in single_byte.items():

@@ -71,6 +71,12 @@ bool names_utf8(const char* name)
     return same(codeset, "utf-8") || same(codeset, "utf8");
 }
 
+// The C locale's set, as glibc and musl name it.
+bool is_ascii(const char* codeset)
+{
+    return same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");
+}
+
 // A lead byte in every set of more than one byte a character that glibc
 // has a locale for (EUC-JP, EUC-KR, GBK, GB18030, BIG5, ...). Asking it
 // instead of MB_CUR_MAX spares a library call, and its symbol lookup at start.
@@ -100,7 +106,7 @@ CharacterSet locale_character_set(char** environment)
         return CharacterSet::utf8;
     // The C locale's ASCII keeps its bytes as they stand, and so does a set
     // of more than one byte a character, which takes them as they stand.
-    if (same(codeset, "ANSI_X3.4-1968") || starts_longer_character(multibyte_lead))
+    if (is_ascii(codeset) || starts_longer_character(multibyte_lead))
         return CharacterSet::code_page_437;
     return CharacterSet::single_byte;
 }
