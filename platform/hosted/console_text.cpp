@@ -92,6 +92,13 @@ Piece read_piece(const char* text, std::size_t count)
     return {length, static_cast<std::size_t>(character_columns(character))};
 }
 
+// A character as a key: its code where it has one, else a character key.
+int character_key(char32_t character)
+{
+    unsigned char const code = code_page_437_code(character);
+    return code != 0 ? code : first_character_key + static_cast<int>(character);
+}
+
 } // namespace
 
 void use_character_set(CharacterSet set)
@@ -157,16 +164,6 @@ void console_write_text(const char* text, std::size_t count)
     }
     console_write(text + count - run, run);
 }
-
-namespace {
-
-int character_key(char32_t character)
-{
-    unsigned char const code = code_page_437_code(character);
-    return code != 0 ? code : first_character_key + static_cast<int>(character);
-}
-
-} // namespace
 
 int console_byte_key(unsigned char byte)
 {

@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <clocale>
-#include <cstdlib>
 #include <cwchar>
 #include <langinfo.h>
 
