@@ -17,21 +17,39 @@ struct DecoderCase {
     std::vector<int> keys;
 };
 
-std::vector<int> decode(const std::vector<std::string>& chunks)
+KeyTable built_in_table()
 {
-    KeyDecoder decoder(erase_character);
+    KeyTable table;
+    table.add_built_in_rows();
+    return table;
+}
+
+std::vector<int> decode(const std::vector<std::string>& chunks, const KeyTable& table)
+{
+    KeyDecoder decoder(table, erase_character);
     std::vector<int> keys;
-    auto const take = [&keys](KeyBytes got) {
-        for (int i = 0; i < got.count; ++i)
-            keys.push_back(got.bytes[i]);
+    auto const take = [&keys, &decoder] {
+        for (KeyBytes got = decoder.next_key(); got.count > 0; got = decoder.next_key()) {
+            for (int i = 0; i < got.count; ++i)
+                keys.push_back(got.bytes[i]);
+        }
     };
     for (const std::string& chunk : chunks) {
-        for (char c : chunk)
-            take(decoder.feed(static_cast<unsigned char>(c)));
+        for (char c : chunk) {
+            decoder.feed(static_cast<unsigned char>(c));
+            take();
+        }
         if (decoder.pending())
-            take(decoder.time_out());
+            decoder.time_out();
+        take();
     }
     return keys;
+}
+
+std::vector<int> decode(const std::vector<std::string>& chunks)
+{
+    static const KeyTable table = built_in_table();
+    return decode(chunks, table);
 }
 
 const DecoderCase decoder_cases[] = {
