@@ -311,6 +311,8 @@ void KeyDecoder::start(unsigned char byte)
     }
     bytes_[0] = byte;
     seen_ = 1;
+    if (table_->find(&byte, 1))
+        matched_ = 1;
 }
 
 void KeyDecoder::sequence_step(unsigned char byte)
