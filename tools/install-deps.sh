@@ -10,7 +10,7 @@ test_packages=("${build_packages[@]}"
     python3 libgtest-dev googletest valgrind tmux mandoc groff-base
     clang libclang-rt-dev g++-multilib dosbox wine wine64
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-    zip unzip dpkg-dev file lintian faketime git)
+    zip unzip dpkg-dev file lintian faketime git ncurses-term ncurses-bin)
 
 case ${1-} in
 build) wanted=("${build_packages[@]}") ;;
