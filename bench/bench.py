@@ -95,6 +95,10 @@ def pickone_waiting():
         "median of 10 at a pseudo-terminal")
 
 
+# The same figures before PICKONE read terminfo entries (58066b3).
+START_UP_BEFORE_TERMINFO = {"TERM=xterm-256color": 144_063, "no TERM": 143_595}
+
+
 def pickone_start_up(program=None):
     """Instructions from exec until PICKONE waits at a terminal, and its one key."""
     pickone = pathlib.Path(program) if program else BUILD / "default" / "pickone"
@@ -114,7 +118,8 @@ def pickone_start_up(program=None):
             count = int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
         name = f"TERM={term}" if term else "no TERM"
         row(f"pickone start-up until it waits, {name}", f"{count:,}", "",
-            "valgrind --tool=callgrind pickone y at a pseudo-terminal, one key")
+            "valgrind --tool=callgrind pickone y at a pseudo-terminal, one key"
+            f" (before terminfo: {START_UP_BEFORE_TERMINFO[name]:,})")
 
 
 def sizes():
@@ -145,7 +150,7 @@ def fuzz_figures():
 def main():
     flank_instructions()
     pickone_waiting()
-    pickone_start_up(sys.argv[1] if len(sys.argv) > 1 else None)
+    pickone_start_up()
     sizes()
     fuzz_figures()
     widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]

@@ -225,6 +225,45 @@ def terminfo_entries(results):
                   wrong if keys else ["no keys"])
 
 
+def compiled_entry(name):
+    """The installed compiled entry's file."""
+    for folder in subprocess.run(["infocmp", "-D"], capture_output=True, text=True).stdout.split():
+        for layout in (name[0], f"{ord(name[0]):02x}"):
+            path = pathlib.Path(folder, layout, name)
+            if path.exists():
+                return path
+    return None
+
+
+def terminfo_places(results):
+    """vt100's entry under a name of its own, in each place curses looks, in
+    either folder layout: its F5 (ESC O t) is the built-in keypad 4."""
+    source = compiled_entry("vt100") if shutil.which("infocmp") else None
+    if source is None:
+        print("skipped terminfo places: no vt100 entry")
+        return
+    name = "pickone-test"
+    hex_folder = f"{ord(name[0]):02x}"
+    # settings (FOLDER: the temporary folder), where the entry goes
+    for settings, place in [
+        ({"TERMINFO": "FOLDER"}, hex_folder),
+        ({"TERMINFO_DIRS": "/nonexistent::FOLDER"}, name[0]),
+        ({"HOME": "FOLDER"}, f".terminfo/{name[0]}"),
+    ]:
+        with tempfile.TemporaryDirectory() as folder:
+            target = pathlib.Path(folder, place)
+            target.mkdir(parents=True)
+            shutil.copy(source, target / name)
+            env = dict(BYTES, TERM=name, **{k: v.replace("FOLDER", folder) for k, v in settings.items()})
+            term = Terminal("4?", env=env)
+            term.wait_until_taken()
+            term.type(b"\x1bOt", b"?", pause=0.1)
+            status = term.finish()
+        where = ", ".join(f"{k}={v}" for k, v in settings.items())
+        check(results, f"entry found through {where} in {place}/",
+              [] if status == 63 else [f"status {status}, expected 63"])
+
+
 def typed_ahead(results):
     term = Terminal("nYy", typed_ahead=b"xYn")
     status = term.finish()
@@ -548,6 +587,7 @@ def main(program):
     usage_screen(results)
     key_cases(results)
     terminfo_entries(results)
+    terminfo_places(results)
     typed_ahead(results)
     signal_cases(results)
     ignored_signals(results)

@@ -3,7 +3,6 @@
 namespace {
 
 constexpr unsigned char escape = 0x1b;
-constexpr unsigned char tab = 0x09;
 constexpr unsigned char dos_backspace = 8;
 constexpr unsigned char dos_enter = 13;
 constexpr unsigned param_limit = 9999;
@@ -188,7 +187,8 @@ bool same(const unsigned char* a, const unsigned char* b, std::size_t length)
 
 bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers)
 {
-    if (length == 0 || length > longest_key_sequence || count_ == capacity || find(sequence, length))
+    // A sequence already there stays as it is: find gives the first row.
+    if (length == 0 || length > longest_key_sequence || count_ == capacity)
         return false;
     KeyRow& row = rows_[count_++];
     for (std::size_t i = 0; i < length; ++i)

@@ -72,8 +72,8 @@ struct KeyRow {
 // the terminal's own rows go in before the built-in ones.
 class KeyTable {
 public:
-    // False when the row is not taken: too long, empty, already there, or
-    // no room left.
+    // False when the row is not taken: too long, empty, or no room left.
+    // Room enough for every row of an entry and the built-in ones.
     bool add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers);
     void add_built_in_rows();
 
