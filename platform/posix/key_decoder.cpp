@@ -5,7 +5,6 @@ namespace {
 constexpr unsigned char escape = 0x1b;
 constexpr unsigned char dos_backspace = 8;
 constexpr unsigned char dos_enter = 13;
-constexpr unsigned param_limit = 9999;
 
 // Scan codes a PC keyboard gives for a key alone and with each modifier.
 struct PcKey {
@@ -414,8 +413,8 @@ KeyDecoder::Syntax KeyDecoder::take_syntax(unsigned char byte)
     if (byte >= '0' && byte <= '9') {
         unsigned& param = params_[param_index_];
         param = param * 10 + static_cast<unsigned>(byte - '0');
-        if (param > param_limit)
-            param = param_limit;
+        if (param > largest_sequence_parameter)
+            param = largest_sequence_parameter;
         return Syntax::more;
     }
     if (byte == ';') {

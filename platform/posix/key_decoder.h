@@ -60,6 +60,8 @@ constexpr unsigned modifier_ctrl = 4;
 constexpr unsigned modifier_meta = 8;
 
 constexpr int longest_key_sequence = 10;
+// Sequence parameters stay below this, however many digits come.
+constexpr unsigned largest_sequence_parameter = 9999;
 
 struct KeyRow {
     unsigned char sequence[longest_key_sequence];

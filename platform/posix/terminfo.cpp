@@ -165,7 +165,7 @@ bool parse_sequence(const KeyString& text, ControlSequence& sequence)
             }
             unsigned& param = sequence.params[sequence.param_count - 1];
             param = param * 10 + static_cast<unsigned>(byte - '0');
-            if (param > 9999)
+            if (param > largest_sequence_parameter)
                 return false;
         } else if (byte == ';' && in_param) {
             in_param = false;
