@@ -110,6 +110,7 @@ def main():
     print(f"{signal_keys} send a signal character of the terminal and were not typed")
     print(f"{right} of {total} typed keys give their PC code: {100 * right / max(total, 1):.2f}%"
           f" (goal {100 * GOAL:.0f}%)")
+    print(f"counting the signal keys as wrong: {100 * right / max(total + signal_keys, 1):.2f}%")
     print(f"{ended_unlisted} ended PICKONE with a status it was not waiting for")
     for (kind, form), cases in sorted(failures.items(), key=lambda item: -len(item[1])):
         print(f"{len(cases):6}  {kind:9} {form}")
