@@ -27,16 +27,16 @@ UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
 
 class Terminal:
     """PICKONE (or a command that starts it) on a fresh pseudo-terminal as its
-    controlling terminal (unless controlling is False), with input_flags added
+    controlling terminal (unless controlling is False), with change_mode applied
     to the terminal's modes and the signals in ignored ignored and those in
     blocked blocked, as a caller may leave them."""
 
-    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), blocked=(),
+    def __init__(self, answers, typed_ahead=b"", command=None, change_mode=None, ignored=(), blocked=(),
                  cwd=None, env=BYTES, controlling=True):
         self.master, slave = os.openpty()
-        if input_flags:
+        if change_mode:
             mode = termios.tcgetattr(slave)
-            mode[0] |= input_flags
+            change_mode(mode)
             termios.tcsetattr(slave, termios.TCSANOW, mode)
         self.found = termios.tcgetattr(self.master)
         if typed_ahead:
@@ -79,7 +79,11 @@ class Terminal:
         return os.WIFSTOPPED(status)
 
     def type(self, *chunks, pause=0.0):
+        """Writes each chunk; a number among them is a longer pause, in seconds."""
         for chunk in chunks:
+            if isinstance(chunk, float):
+                time.sleep(chunk)
+                continue
             os.write(self.master, chunk)
             if pause:
                 time.sleep(pause)
@@ -133,13 +137,28 @@ KEY_CASES = [
 ]
 
 
-# The caller's input modes must not change the bytes: flag added, answers,
-# keys typed, status.
+def input_flag(flag):
+    def change(mode):
+        mode[0] |= flag
+    return change
+
+
+def control_character(index, value):
+    def change(mode):
+        mode[6][index] = value
+    return change
+
+
+# The caller's modes must not change the bytes: the change, answers, keys
+# typed, status.
 MODE_CASES = [
-    ("ISTRIP left on keeps byte 186", termios.ISTRIP, "\xba:", [b"\xba"], 186),
-    ("IUCLC left on keeps capitals", termios.IUCLC, "Yy", [b"Y"], ord("Y")),
-    ("IGNCR left on keeps Enter", termios.IGNCR, "\r", [b"\r"], 13),
-    ("INLCR left on keeps line feed", termios.INLCR, "\n\r", [b"\n"], 10),
+    ("ISTRIP left on keeps byte 186", input_flag(termios.ISTRIP), "\xba:", [b"\xba"], 186),
+    ("IUCLC left on keeps capitals", input_flag(termios.IUCLC), "Yy", [b"Y"], ord("Y")),
+    ("IGNCR left on keeps Enter", input_flag(termios.IGNCR), "\r", [b"\r"], 13),
+    ("INLCR left on keeps line feed", input_flag(termios.INLCR), "\n\r", [b"\n"], 10),
+    # NUL is what switches a special character off: it is no erase key then.
+    ("no erase character leaves NUL a key of its own", control_character(termios.VERASE, b"\0"),
+     "\b\x7f", [b"\x00\x7f"], 127),
 ]
 
 
@@ -158,15 +177,20 @@ UTF8_KEY_CASES = [
     # Alt with a key of no DOS code of ours is swallowed: all of its bytes.
     ("UTF-8: Alt with \u00e9 leaves no stray byte", b"\xa9" + "\u00e9".encode(),
      [b"\x1b\xc3\xa9", "\u00e9".encode()], 130),
+    ("UTF-8: Alt with a character of three bytes from EF leaves no stray byte", b"\xa3y",
+     [b"\x1b\xef\xa3\xbf", b"y"], ord("y")),
+    # Once the wait for the rest of that character has run out, a byte is a key again.
+    ("UTF-8: Alt with a lone lead byte, then a pause, drops no later byte", b"\xa9y",
+     [b"\x1b\xc3", 0.2, b"\xa9y"], 0xA9),
 ]
 
 
 def key_cases(results):
-    cases = ([(name, 0, *rest, BYTES) for name, *rest in KEY_CASES]
+    cases = ([(name, None, *rest, BYTES) for name, *rest in KEY_CASES]
              + [(*case, BYTES) for case in MODE_CASES]
-             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES])
-    for name, input_flags, answers, chunks, expected, env in cases:
-        term = Terminal(answers, input_flags=input_flags, env=env)
+             + [(name, None, *rest, UTF8) for name, *rest in UTF8_KEY_CASES])
+    for name, change_mode, answers, chunks, expected, env in cases:
+        term = Terminal(answers, change_mode=change_mode, env=env)
         term.wait_until_taken()
         term.type(*chunks, pause=0.01)
         status = term.finish()
@@ -199,11 +223,10 @@ def signal_cases(results):
         ("SIGHUP", send(signal.SIGHUP), signal.SIGHUP),
         ("signal in the middle of a sequence", lambda t: (t.type(b"\x1b["), t.process.send_signal(signal.SIGTERM)),
          signal.SIGTERM),
-        ("SIGUSR1", send(signal.SIGUSR1), signal.SIGUSR1),
-        ("SIGALRM", send(signal.SIGALRM), signal.SIGALRM),
-        ("SIGXCPU", send(signal.SIGXCPU), signal.SIGXCPU),
-        ("SIGPWR", send(signal.SIGPWR), signal.SIGPWR),
-        ("SIGPIPE", send(signal.SIGPIPE), signal.SIGPIPE),
+        *[(number.name, send(number), number) for number in (
+            signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+            signal.SIGXFSZ, signal.SIGPWR, signal.SIGPIPE, signal.SIGIO, signal.SIGSTKFLT)],
+        ("the first real-time signal", send(signal.SIGRTMIN), signal.SIGRTMIN),
         ("a real-time signal", send(signal.SIGRTMIN + 3), signal.SIGRTMIN + 3),
         ("the last real-time signal", send(signal.SIGRTMAX), signal.SIGRTMAX),
         ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
@@ -263,8 +286,9 @@ def other_callers(results):
 def job_control_scenarios(results):
     """Each scenario in a session of its own, led by tests/job_control.py."""
     leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
-    for scenario in ["taken away", "orphaned", "stopped and continued", "changed while stopped",
-                     "started behind", "started behind, SIGTTOU ignored", "started behind, then signalled"]:
+    for scenario in ["waiting in front", "taken away", "orphaned", "stopped and continued", "changed while stopped",
+                     "stopped by Ctrl-Z, then signalled", "started behind", "started behind, SIGTTOU ignored",
+                     "started behind, SIGTTOU blocked", "started behind, then signalled"]:
         run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
                              capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
         try:
@@ -512,6 +536,17 @@ def redirected(results):
         if run.stdout or run.stderr:
             problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
         check(results, name, problems)
+
+    # Input that cannot be read at all (a directory reads as EISDIR) ends the wait.
+    folder = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        run = subprocess.run([PROGRAM, "y"], stdin=folder, capture_output=True, env=BYTES, timeout=TIMEOUT)
+        status = run.returncode
+    except subprocess.TimeoutExpired:
+        status = "hung"
+    finally:
+        os.close(folder)
+    check(results, "input that cannot be read gives 255", [] if status == 255 else [f"status {status}, expected 255"])
 
     # What PICKONE does not take stays in the pipe for the next reader.
     read, write = os.pipe()

@@ -113,6 +113,7 @@ const JoinCase join_cases[] = {
     {"\xE9x", {0xE9, 'x'}},                               // a stray byte is its own code
     {"\xC3\xC3\xA9", {0xC3, 130}},
     {"\xE0\x80\x80", {0xE0, 0x80, 0x80}},                 // overlong
+    {"\xE0\x83\xA9", {0xE0, 0x83, 0xA9}},                 // an overlong \u00E9 is no \u00E9
     {"\xA9", {0xA9}},
     {"\xC3", {0xC3}},                                     // given back when nothing follows
 };
