@@ -21,7 +21,7 @@ def main():
     # A command, and whether its output is a terminal page to measure.
     checks = [
         ([mandoc, "-Tlint", "-W", "warning"], False),
-        ([groff, "-man", "-t", "-ww", "-z"], False),
+        ([groff, "-man", "-t", "-ww", "-Tutf8", "-z"], False),
         ([mandoc, "-Tutf8", f"-Owidth={COLUMNS}"], True),
         # -P-c: overstrikes, not colour sequences, which would count as columns.
         ([groff, "-man", "-t", "-ww", "-Tutf8", "-P-c", f"-rLL={MAN_LINE_LENGTH}"], True),

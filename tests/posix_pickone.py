@@ -32,7 +32,7 @@ class Terminal:
     blocked blocked, as a caller may leave them."""
 
     def __init__(self, answers, typed_ahead=b"", command=None, change_mode=None, ignored=(), blocked=(),
-                 cwd=None, env=BYTES, controlling=True):
+                 cwd=None, env=BYTES, controlling=True, stderr=None):
         self.master, slave = os.openpty()
         if change_mode:
             mode = termios.tcgetattr(slave)
@@ -55,7 +55,7 @@ class Terminal:
         if isinstance(answers, str):
             answers = answers.encode("latin-1")
         self.process = subprocess.Popen(command or [PROGRAM, answers], stdin=slave, stdout=slave,
-                                        stderr=slave, env=env, preexec_fn=control_terminal, cwd=cwd)
+                                        stderr=stderr or slave, env=env, preexec_fn=control_terminal, cwd=cwd)
         os.close(slave)
         self.output = b""
 
@@ -167,7 +167,11 @@ UTF8_KEY_CASES = [
     ("UTF-8: \u00e9 gives its DOS code 130", "\u00e9\u00c9".encode(), [b"x", "\u00e9".encode()], 130),
     ("UTF-8: \u00c9 gives 144", "\u00e9\u00c9".encode(), ["\u00c9".encode()], 144),
     ("UTF-8: a character split across reads", "\u00e9".encode(), [b"\xc3", b"\xa9"], 130),
-    ("UTF-8: no DOS code, matched byte by byte", "\u20ac".encode(), ["\u20ac".encode()], 0xE2),
+    ("UTF-8: no DOS code: its last byte", "\u20ac".encode(), ["\u20ac".encode()], 0xAC),
+    ("UTF-8: \u20ac is not \u00e9", "\u00e9\u00c9".encode(), ["\u20ac".encode(), "\u00e9".encode()], 130),
+    ("UTF-8: \u0414 is not \u00f6", "\u00e4\u00c4\u00f6\u00d6".encode(), ["\u0414".encode(), "\u00f6".encode()], 148),
+    ("UTF-8: \u042f is not in \u0414\u0434\u041d\u043d", "\u0414\u0434\u041d\u043d".encode(),
+     ["\u042f".encode(), "\u0414".encode()], 148),
     ("UTF-8: a stray byte is its own code", b"\xe9", [b"\xe9"], 0xE9),
     ("UTF-8: scan codes are never joined", b"\x85", [b"\x1b[23~"], 133),
     ("UTF-8: a stray lead byte comes before the cursor key after it", b"\xc3H", [b"\xc3\x1b[A"], 0xC3),
@@ -183,6 +187,32 @@ UTF8_KEY_CASES = [
     ("UTF-8: Alt with a lone lead byte, then a pause, drops no later byte", b"\xa9y",
      [b"\x1b\xc3", 0.2, b"\xa9y"], 0xA9),
 ]
+
+
+# Whole characters at a UTF-8 console, typed and from a pipe: the answers,
+# and each key typed alone with the status it must give.
+CHARACTER_CASES = [
+    ("\u0414\u0434\u041d\u043d", [("\u0414", 148), ("\u0434", 180), ("\u041d", 157), ("\u043d", 189)]),
+    # The status of a listed code is taken: the next one up.
+    ("\u00f6\u0414", [("\u00f6", 148), ("\u0414", 149)]),
+    # A repeat takes no status of its own.
+    ("\u0414\u0414\u0514", [("\u0514", 149)]),
+]
+
+
+def character_cases(results):
+    for answers, keys in CHARACTER_CASES:
+        for key, expected in keys:
+            name = f"UTF-8: {key} in the list {answers} gives {expected}"
+            term = Terminal(answers.encode(), env=UTF8)
+            term.wait_until_taken()
+            term.type(key.encode())
+            status = term.finish()
+            check(results, name, [] if status == expected else [f"status {status}, expected {expected}"])
+            run = subprocess.run([PROGRAM, answers.encode()], input=key.encode(), capture_output=True, env=UTF8,
+                                 timeout=TIMEOUT)
+            check(results, f"pipe, {name}",
+                  [] if run.returncode == expected else [f"status {run.returncode}, expected {expected}"])
 
 
 def key_cases(results):
@@ -281,6 +311,26 @@ def other_callers(results):
         if not term.restored():
             problems.append("terminal modes not restored")
         check(results, name, problems)
+
+
+def terminal_gone(results):
+    """The terminal closes under a PICKONE that ignores SIGHUP (nohup): that
+    is the end of its input, 255 without a word, not a wait for ever."""
+    with tempfile.TemporaryFile() as errors:
+        term = Terminal("y", ignored=[signal.SIGHUP], stderr=errors)
+        term.wait_until_taken()
+        os.close(term.master)
+        try:
+            status = term.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            term.process.kill()
+            status = "hung"
+        errors.seek(0)
+        said = errors.read()
+    problems = [] if status == 255 else [f"status {status}, expected 255"]
+    if said:
+        problems.append(f"said {said!r}")
+    check(results, "a terminal that goes away ends the input", problems)
 
 
 def job_control_scenarios(results):
@@ -522,6 +572,7 @@ def redirected(results):
         ("pipe: more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], ord("y"), BYTES),
         ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", ["\u00e9\u00c9".encode()], 130, UTF8),
         ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", [b"\xc3"], 0xC3, UTF8),
+        ("UTF-8 pipe: \u0414 is not \u00f6", "\u0414\u00f6".encode(), ["\u00e4\u00c4\u00f6\u00d6".encode()], 148, UTF8),
     ]]
     for name, stdin, args, expected, env, pipe in cases:
         with open(os.devnull, "rb") if stdin is None else tempfile.TemporaryFile() as source:
@@ -537,16 +588,43 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
         check(results, name, problems)
 
-    # Input that cannot be read at all (a directory reads as EISDIR) ends the wait.
-    folder = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+    # A parent's non-blocking setting on a shared pipe is no end of input.
+    read, write = os.pipe()
+    os.set_blocking(read, False)
+    process = subprocess.Popen([PROGRAM, "y"], stdin=read, env=BYTES)
+    time.sleep(0.3)
+    os.write(write, b"y")
     try:
-        run = subprocess.run([PROGRAM, "y"], stdin=folder, capture_output=True, env=BYTES, timeout=TIMEOUT)
-        status = run.returncode
+        status = process.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
+        process.kill()
         status = "hung"
-    finally:
-        os.close(folder)
-    check(results, "input that cannot be read gives 255", [] if status == 255 else [f"status {status}, expected 255"])
+    os.close(read)
+    os.close(write)
+    check(results, "a non-blocking pipe is waited on", [] if status == ord("y") else [f"status {status}"])
+
+    # Input that cannot be read says why.
+    folder = os.open("/", os.O_RDONLY)
+    is_folder = subprocess.run([PROGRAM, "y"], stdin=folder, capture_output=True, env=BYTES, timeout=TIMEOUT)
+    os.close(folder)
+    closed = subprocess.run([PROGRAM, "y"], capture_output=True, env=BYTES, timeout=TIMEOUT,
+                            preexec_fn=lambda: os.close(0))
+    for name, run, cause in [("a folder", is_folder, "Is a directory"),
+                             ("closed input", closed, "Bad file descriptor")]:
+        message = f"pickone: cannot read the keys: {cause}\n".encode()
+        problems = [] if run.returncode == 255 else [f"status {run.returncode}"]
+        if run.stderr != message or run.stdout:
+            problems.append(f"wrote {run.stdout!r}, {run.stderr!r}")
+        check(results, f"{name} gives 255 and says why", problems)
+
+    # A lead byte that nothing continues: the byte read ahead goes back to a file.
+    with tempfile.TemporaryFile() as source:
+        source.write(b"\xc3y")
+        source.seek(0)
+        run = subprocess.run([PROGRAM, b"\xc3"], stdin=source, env=UTF8, timeout=TIMEOUT)
+        rest = source.read()
+    check(results, "UTF-8 file: a byte read ahead goes back",
+          [] if run.returncode == 0xC3 and rest == b"y" else [f"status {run.returncode}, left {rest!r}"])
 
     # What PICKONE does not take stays in the pipe for the next reader.
     read, write = os.pipe()
@@ -575,10 +653,12 @@ def main(program):
     results = []
     usage_screen(results)
     key_cases(results)
+    character_cases(results)
     typed_ahead(results)
     signal_cases(results)
     ignored_signals(results)
     other_callers(results)
+    terminal_gone(results)
     job_control_scenarios(results)
     stopped_from_outside(results)
     time_limits(results)

@@ -72,6 +72,14 @@ def direct_runs(wine, folder, env):
     os.close(write_end)
     results.append(("FLANK to a closed pipe gives 1 quietly", run.returncode == 1 and not run.stderr,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+
+    # Input that cannot be read is said, in one line, and ends with 255.
+    run = subprocess.run([wine, "pickone.exe", "y"], cwd=folder, env=env, capture_output=True,
+                         preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
+    said = (run.stderr.startswith(b"pickone: cannot read the keys: ") and run.stderr.endswith(b"\r\n")
+            and run.stderr.count(b"\n") == 1)
+    results.append(("PICKONE with no standard input gives 255 and says why", run.returncode == 255 and said,
+                    f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
     return results
 
 
@@ -98,6 +106,8 @@ class Pane:
 UTF8_PICKONE_REDIRECTED = [
     ("UTF-8 file: \u00e9 gives its DOS code 130", b"x\xc3\xa9", "\u00e9\u00c9", 130),
     ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
+    ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00f6".encode(), "\u00e4\u00c4\u00f6\u00d6", 148),
+    ("UTF-8 file: \u0434 has a status of its own", "\u042f\u0434".encode(), "\u0414\u0434\u041d\u043d", 180),
 ]
 
 
@@ -196,6 +206,15 @@ CONSOLE_CASES = [
     ("console: a character the code page lacks is no key", "wine pickone.exe '?Y'", ["\u20ac", "Y"], ord("Y")),
     ("console: UTF-8 \u00e9 gives its DOS code 130",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
+    # Whole characters: none answers for a listed one that shares a byte with it.
+    ("console: UTF-8 \u20ac is not \u00e9",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00e9"], 130),
+    ("console: UTF-8 \u0414 is not \u00f6",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e4\u00c4\u00f6\u00d6'", ["\u0414", "\u00f6"], 148),
+] + [
+    (f"console: UTF-8 {key} in \u0414\u0434\u041d\u043d gives {status}",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u0414\u0434\u041d\u043d'", ["\u042f", key], status)
+    for key, status in [("\u0414", 148), ("\u0434", 180), ("\u041d", 157), ("\u043d", 189)]
 ]
 
 
