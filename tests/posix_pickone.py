@@ -197,6 +197,9 @@ CHARACTER_CASES = [
     ("\u00f6\u0414", [("\u00f6", 148), ("\u0414", 149)]),
     # A repeat takes no status of its own.
     ("\u0414\u0414\u0514", [("\u0514", 149)]),
+    # Only the low 6 bits: \u0441 ends in 0x81, \u20ac in 0xAC; \U0001F600,
+    # of four bytes, in 0x80.
+    ("\u0441\u20ac\U0001F600", [("\u0441", 0x81), ("\u20ac", 0xAC), ("\U0001F600", 0x80)]),
 ]
 
 
@@ -588,20 +591,28 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
         check(results, name, problems)
 
-    # A parent's non-blocking setting on a shared pipe is no end of input.
+    # A parent's non-blocking setting on a shared pipe is no end of input,
+    # and no reason to spin: the wait is spent in the kernel.
     read, write = os.pipe()
     os.set_blocking(read, False)
+    cpu_before = resource.getrusage(resource.RUSAGE_CHILDREN)
     process = subprocess.Popen([PROGRAM, "y"], stdin=read, env=BYTES)
-    time.sleep(0.3)
+    time.sleep(0.5)
     os.write(write, b"y")
     try:
         status = process.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         process.kill()
+        process.wait()
         status = "hung"
+    cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (cpu_after.ru_utime + cpu_after.ru_stime) - (cpu_before.ru_utime + cpu_before.ru_stime)
     os.close(read)
     os.close(write)
-    check(results, "a non-blocking pipe is waited on", [] if status == ord("y") else [f"status {status}"])
+    problems = [] if status == ord("y") else [f"status {status}"]
+    if cpu >= 0.2:
+        problems.append(f"used {cpu:.2f} s of CPU: it spun")
+    check(results, "a non-blocking pipe is waited on", problems)
 
     # Input that cannot be read says why.
     folder = os.open("/", os.O_RDONLY)
