@@ -135,6 +135,19 @@ TEST(Utf8Keys, JoinsTypedCharactersIntoDosCodes)
     }
 }
 
+// Read as the keyboards read it: one key in, then drained. The queue must
+// start again each time, or it runs off its end after a few keys.
+TEST(KeyQueue, HandsOutEveryKeyHoweverManyCome)
+{
+    KeyQueue keys;
+    for (int key = 1; key < 256; ++key) {
+        auto const byte = static_cast<unsigned char>(key);
+        keys.take(&byte, 1);
+        EXPECT_EQ(keys.next(), key);
+        EXPECT_EQ(keys.next(), -1);
+    }
+}
+
 class ConsoleText : public ::testing::Test {
 protected:
     void SetUp() override { written.clear(); }
