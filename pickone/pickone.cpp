@@ -69,7 +69,8 @@ std::size_t find_answer(int key, const char* answers, std::size_t end = whole_li
 // up that is free, so that the answers keep statuses of their own.
 int answer_status(int key, const char* answers)
 {
-    if (key < first_character_key)
+    // Only a console that converts text gives character keys.
+    if (!console_converts_text() || key < first_character_key)
         return key;
     constexpr int statuses = 256;
     bool taken[statuses] = {};

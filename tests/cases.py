@@ -106,6 +106,7 @@ PICKONE_REDIRECTED = [
     ("arguments after the list are ignored", b"aN", [b"YN", b"abc"], 78),
     ("a blank in the list is an answer", b"x y", [b"Y N"], 32),
     ("more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], 121),
+    ("an empty list accepts no byte", b"ab y", [b""], 255),
 ]
 
 

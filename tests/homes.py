@@ -55,10 +55,11 @@ def standard_batch(folder, home, flank, pickone, full_row_end, line_end=b"\r\n")
     return batch
 
 
-def example_runs(batch, folder, command, judge_status, line_end=b"\r\n"):
-    """Runs the example batch file with each answer fed to standard input."""
+def example_runs(batch, folder, command, judge_status, line_end=b"\r\n", errors=False, where=""):
+    """Runs the example batch file with each answer fed to standard input.
+    errors: its error output must stay empty; where: said in each run's name."""
     for number, (name, keys, answer, status) in enumerate(EXAMPLE_RUNS, 1):
-        stdin = f"E{number}.TXT"
+        stdin = f"{batch.tag}E{number}.TXT"
         (folder / stdin).write_bytes(keys)
-        batch.run(f"example batch file, {name}", command, status if judge_status else None,
-                  example_output(answer, line_end), stdin=stdin)
+        batch.run(f"example batch file{where}, {name}", command, status if judge_status else None,
+                  example_output(answer, line_end), stdin=stdin, errors=errors)

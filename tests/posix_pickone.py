@@ -168,8 +168,8 @@ UTF8_KEY_CASES = [
     ("UTF-8: \u00c9 gives 144", "\u00e9\u00c9".encode(), ["\u00c9".encode()], 144),
     ("UTF-8: a character split across reads", "\u00e9".encode(), [b"\xc3", b"\xa9"], 130),
     ("UTF-8: no DOS code: its last byte", "\u20ac".encode(), ["\u20ac".encode()], 0xAC),
-    ("UTF-8: \u20ac is not \u00e9", "\u00e9\u00c9".encode(), ["\u20ac".encode(), "\u00e9".encode()], 130),
-    ("UTF-8: \u0414 is not \u00f6", "\u00e4\u00c4\u00f6\u00d6".encode(), ["\u0414".encode(), "\u00f6".encode()], 148),
+    ("UTF-8: \u20ac is not \u00e9", "\u00e9\u00c9".encode(), ["\u20ac".encode(), "\u00c9".encode()], 144),
+    ("UTF-8: \u0414 is not \u00f6", "\u00e4\u00c4\u00f6\u00d6".encode(), ["\u0414".encode(), "\u00d6".encode()], 153),
     ("UTF-8: \u042f is not in \u0414\u0434\u041d\u043d", "\u0414\u0434\u041d\u043d".encode(),
      ["\u042f".encode(), "\u0414".encode()], 148),
     ("UTF-8: a stray byte is its own code", b"\xe9", [b"\xe9"], 0xE9),
@@ -302,8 +302,11 @@ def other_callers(results):
          lambda t: t.type(b"xy"), ord("y")),
         ("SIGTERM blocked by the caller still ends it", dict(blocked=[signal.SIGTERM]),
          send(signal.SIGTERM), -signal.SIGTERM),
+        ("an empty list waits for the break key", dict(answers=b""),
+         lambda t: (t.type(b"y \r\x1b[A", pause=0.1), t.type(b"\x03")), -signal.SIGINT),
     ]:
-        term = Terminal("y", **settings)
+        settings.setdefault("answers", b"y")
+        term = Terminal(**settings)
         taken = term.echo_is(False)
         if taken:
             deliver(term)
@@ -575,7 +578,7 @@ def redirected(results):
         ("pipe: more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], ord("y"), BYTES),
         ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", ["\u00e9\u00c9".encode()], 130, UTF8),
         ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", [b"\xc3"], 0xC3, UTF8),
-        ("UTF-8 pipe: \u0414 is not \u00f6", "\u0414\u00f6".encode(), ["\u00e4\u00c4\u00f6\u00d6".encode()], 148, UTF8),
+        ("UTF-8 pipe: \u0414 is not \u00f6", "\u0414\u00d6".encode(), ["\u00e4\u00c4\u00f6\u00d6".encode()], 153, UTF8),
     ]]
     for name, stdin, args, expected, env, pipe in cases:
         with open(os.devnull, "rb") if stdin is None else tempfile.TemporaryFile() as source:

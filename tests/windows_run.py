@@ -4,6 +4,7 @@ console, driven through tmux."""
 
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -18,6 +19,15 @@ from panes import wait_for_echo, wait_for_file
 TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.
 KEY_TIMEOUT = 30
+# Now and then (a few starts in ten thousand, Wine 8.0) Wine's cmd does not
+# find a program that is there when a batch file names it without its .exe,
+# and says so: the program never ran, and its line is missing from the
+# output. Named with its .exe it was found every time.
+# The tests' own lines name cmd.exe, flank.exe and pickone.exe in full.
+WINE_MISSED_PROGRAM = re.compile(rb"Can't recognize '(flank|pickone) [^\r\n]*' as an internal or "
+                                 rb"external command, or batch script\.\r?\n")
+# The example runs again when that alone went wrong, this often at most.
+EXAMPLE_TRIES = 5
 
 
 def wine_environment(build):
@@ -28,20 +38,50 @@ def wine_environment(build):
 def batch_runs(wine, build, folder, env):
     batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe",
                            full_row_end=True)
-    example_runs(batch, folder, b"cmd /c box.cmd", judge_status=True)
     # Where Windows ends the program's name decides where the arguments start.
     (folder / "my tools").mkdir()
     shutil.copy(folder / "flank.exe", folder / "my tools" / "flank.exe")
     for name, line in [("quoted program name with a blank", b'"my tools\\flank.exe" 0 91 1 ab 5 93'),
                        ("tab after the program name", b"flank.exe\t0 91 1 ab 5 93")]:
         batch.run(f"FLANK {name}", line, 0, b"[ab  ]\r\n")
-    batch.write(folder / "RUN.BAT", header=["@ECHO OFF"])
+    run_batch(wine, folder, batch, "RUN.BAT", env)
+    return batch.judge(folder)
+
+
+def run_batch(wine, folder, batch, name, env):
+    batch.write(folder / name, header=["@ECHO OFF"])
     try:
-        subprocess.run([wine, "cmd", "/c", "RUN.BAT"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        subprocess.run([wine, "cmd", "/c", name], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         print(f"cmd.exe did not finish within {TIMEOUT} s")
-    return batch.judge(folder)
+
+
+def example_batch_runs(wine, folder, env):
+    """box.cmd as a user runs it, with its error output kept: in its own
+    folder, and from another one, where it must find the programs beside
+    itself. A run that failed only because Wine's cmd missed a program makes
+    all of them run again; any other fault, a lost write or a word from FLANK
+    on the error output among them, is judged at once."""
+    away = folder / "elsewhere"
+    away.mkdir(exist_ok=True)
+    for attempt in range(1, EXAMPLE_TRIES + 1):
+        outcome, missed = [], []
+        for where, tag, command in [(folder, f"X{attempt}", b"cmd.exe /c box.cmd"),
+                                    (away, f"A{attempt}", b"cmd.exe /c ..\\box.cmd")]:
+            batch = Batch(tag=tag)
+            example_runs(batch, where, command, judge_status=True, errors=True,
+                         where="" if where == folder else " from another folder")
+            run_batch(wine, where, batch, f"{tag}.BAT", env)
+            errors = batch.error_output(where)
+            for name, ok, detail in batch.judge(where):
+                outcome.append((name, ok, detail))
+                if not ok and errors.get(name) and not WINE_MISSED_PROGRAM.sub(b"", errors[name]):
+                    missed.append(name)
+        if not missed or len(missed) < sum(not ok for _, ok, _ in outcome):
+            return outcome
+        print(f"Wine's cmd missed a program in {len(missed)} example runs: try {attempt} of {EXAMPLE_TRIES}")
+    return outcome
 
 
 def direct_runs(wine, folder, env):
@@ -106,7 +146,7 @@ class Pane:
 UTF8_PICKONE_REDIRECTED = [
     ("UTF-8 file: \u00e9 gives its DOS code 130", b"x\xc3\xa9", "\u00e9\u00c9", 130),
     ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
-    ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00f6".encode(), "\u00e4\u00c4\u00f6\u00d6", 148),
+    ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00d6".encode(), "\u00e4\u00c4\u00f6\u00d6", 153),
     ("UTF-8 file: \u0434 has a status of its own", "\u042f\u0434".encode(), "\u0414\u0434\u041d\u043d", 180),
 ]
 
@@ -165,6 +205,23 @@ def double_byte_console_runs(folder, env):
     return code_page_console_runs(folder, env, 932, "J", runs)
 
 
+def caller_code_page_runs(folder, env):
+    """box.cmd switches the console to code page 437 for its box and puts
+    the caller's page back."""
+    (folder / "PAGE.KEY").write_bytes(b"N")
+    done = folder / "PAGE.TXT"
+    pane = Pane(folder, env, "flank-page")
+    try:
+        pane.start("wine cmd /c 'chcp 850 > nul & cmd /c box.cmd < PAGE.KEY > PAGE.OUT & "
+                   f"chcp > PAGE.PRT & ren PAGE.PRT {done.name}'; sleep {TIMEOUT}")
+        finished = wait_for_file(done, TIMEOUT)
+    finally:
+        pane.stop()
+    page = done.read_bytes() if finished else None
+    return [("example batch file keeps the caller's code page", page == b"Active code page: 850\r\n",
+             f"chcp after it said {page!r}")]
+
+
 def full_row_runs(folder, env):
     """Two lines that fill column 79, one after the other, at the console:
     each on a row of its own, with no empty row between, at the DOS width and
@@ -208,9 +265,9 @@ CONSOLE_CASES = [
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
     # Whole characters: none answers for a listed one that shares a byte with it.
     ("console: UTF-8 \u20ac is not \u00e9",
-     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00e9"], 130),
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00c9"], 144),
     ("console: UTF-8 \u0414 is not \u00f6",
-     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e4\u00c4\u00f6\u00d6'", ["\u0414", "\u00f6"], 148),
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e4\u00c4\u00f6\u00d6'", ["\u0414", "\u00d6"], 153),
 ] + [
     (f"console: UTF-8 {key} in \u0414\u0434\u041d\u043d gives {status}",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u0414\u0434\u041d\u043d'", ["\u042f", key], status)
@@ -261,6 +318,8 @@ def main(build):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
+    results += example_batch_runs(wine, folder, env)
+    results += caller_code_page_runs(folder, env)
     results += direct_runs(wine, folder, env)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)

@@ -18,7 +18,13 @@ function(add_console_program target)
     target_link_options(${target} PRIVATE -Wl,--as-needed -Wl,-O1)
     # Debian's hardening: checked string and memory calls where optimised,
     # stack guards, and a relocation table made read-only before main.
-    target_compile_options(${target} PRIVATE -fstack-protector-strong
-        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    # A packager's own _FORTIFY_SOURCE, such as Debian's level 3, wins.
+    target_compile_options(${target} PRIVATE -fstack-protector-strong)
+    string(CONCAT given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE} "
+        "${CMAKE_CXX_FLAGS_RELWITHDEBINFO} ${CMAKE_CXX_FLAGS_MINSIZEREL}")
+    if(NOT given_flags MATCHES "_FORTIFY_SOURCE")
+        target_compile_options(${target} PRIVATE
+            "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    endif()
     target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
 endfunction()
