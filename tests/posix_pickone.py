@@ -19,6 +19,8 @@ from cases import PICKONE_REDIRECTED, report, usage
 from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
+# The first real-time signal of the C library PICKONE was built with.
+FIRST_REALTIME = signal.SIGRTMIN
 TIMEOUT = 5
 # Keys and lists are bytes unless a case asks for a UTF-8 console.
 BYTES = dict(os.environ, LC_ALL="C")
@@ -259,8 +261,8 @@ def signal_cases(results):
         *[(number.name, send(number), number) for number in (
             signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
             signal.SIGXFSZ, signal.SIGPWR, signal.SIGPIPE, signal.SIGIO, signal.SIGSTKFLT)],
-        ("the first real-time signal", send(signal.SIGRTMIN), signal.SIGRTMIN),
-        ("a real-time signal", send(signal.SIGRTMIN + 3), signal.SIGRTMIN + 3),
+        ("the first real-time signal", send(FIRST_REALTIME), FIRST_REALTIME),
+        ("a real-time signal", send(FIRST_REALTIME + 3), FIRST_REALTIME + 3),
         ("the last real-time signal", send(signal.SIGRTMAX), signal.SIGRTMAX),
         ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
     ]:
@@ -661,9 +663,11 @@ def usage_screen(results):
     check(results, "no list shows usage with 255", problems)
 
 
-def main(program):
-    global PROGRAM
+def main(program, first_realtime=None):
+    global PROGRAM, FIRST_REALTIME
     PROGRAM = program
+    if first_realtime:
+        FIRST_REALTIME = int(first_realtime)
     results = []
     usage_screen(results)
     key_cases(results)
@@ -683,4 +687,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:3]))
