@@ -81,15 +81,15 @@ def static_flank_instructions(true):
             own / true <= 0.05)
 
 
-def on_terminal(answers):
+def on_terminal(answers, command=None, env=None, program=None):
     master, slave = os.openpty()
 
     def control_terminal():
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    process = subprocess.Popen([BUILD / "default" / "pickone", answers], stdin=slave, stdout=slave,
-                               stderr=slave, preexec_fn=control_terminal)
+    process = subprocess.Popen((command or []) + [program or BUILD / "default" / "pickone", answers], stdin=slave,
+                               stdout=slave, stderr=slave, preexec_fn=control_terminal, env=env)
     os.close(slave)
     while termios.tcgetattr(master)[3] & termios.ECHO:
         time.sleep(0.001)
@@ -121,6 +121,33 @@ def pickone_waiting():
     median = delays[len(delays) // 2] * 1000
     row("pickone lone Escape to exit", f"{median:.0f} ms", "<= 60 ms", "median of 10 at a pseudo-terminal",
         median <= 60)
+
+
+# The same figures before PICKONE read terminfo entries (58066b3).
+START_UP_BEFORE_TERMINFO = {"TERM=xterm-256color": 144_063, "no TERM": 143_595}
+
+
+def pickone_start_up(program=None):
+    """Instructions from exec until PICKONE waits at a terminal, and its one key."""
+    pickone = pathlib.Path(program) if program else BUILD / "default" / "pickone"
+    if not shutil.which("valgrind") or not pickone.exists():
+        return
+    for term in ["xterm-256color", None]:
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+        if term:
+            env["TERM"] = term
+        with tempfile.TemporaryDirectory() as tmp:
+            out = pathlib.Path(tmp) / "callgrind.out"
+            master, process = on_terminal("y", ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
+                                          env, pickone)
+            os.write(master, b"y")
+            process.wait()
+            os.close(master)
+            count = int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
+        name = f"TERM={term}" if term else "no TERM"
+        row(f"pickone start-up until it waits, {name}", f"{count:,}", "",
+            "valgrind --tool=callgrind pickone y at a pseudo-terminal, one key"
+            f" (before terminfo: {START_UP_BEFORE_TERMINFO[name]:,})")
 
 
 def sizes():
@@ -159,6 +186,7 @@ def fuzz_figures():
 def main():
     flank_instructions()
     pickone_waiting()
+    pickone_start_up()
     sizes()
     fuzz_figures()
     widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]

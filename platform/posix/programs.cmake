@@ -8,7 +8,7 @@ function(add_console_program target)
         platform/posix/text.cpp platform/posix/errors.cpp platform/hosted/console_text.cpp platform/code_page_437.cpp)
     if(ARG_KEYBOARD)
         list(APPEND sources platform/posix/keyboard.cpp platform/posix/key_decoder.cpp
-            platform/hosted/utf8_keys.cpp)
+            platform/posix/terminfo.cpp platform/hosted/utf8_keys.cpp)
     endif()
     add_executable(${target} ${sources})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME})
