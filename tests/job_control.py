@@ -88,7 +88,7 @@ class Job:
 
     def wait(self, until_stopped=False):
         """Waits for the end (or a stop); the status as the shell sees it:
-        an exit code, -N for death by signal N, "stopped" or "hung"."""
+        an exit code, -N for death by signal N, "stopped by SIGNAME" or "hung"."""
         deadline = time.monotonic() + TIMEOUT
         flags = os.WNOHANG | (os.WUNTRACED if until_stopped else 0)
         while True:
@@ -96,7 +96,7 @@ class Job:
             if pid:
                 self.cpu += usage.ru_utime + usage.ru_stime
                 if os.WIFSTOPPED(status):
-                    return "stopped"
+                    return f"stopped by {signal.Signals(os.WSTOPSIG(status)).name}"
                 return os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)
             if time.monotonic() > deadline:
                 os.kill(self.pid, signal.SIGKILL)
@@ -128,7 +128,7 @@ def in_front_then_taken_away(program):
     status = job.wait(until_stopped=True)
     job.expect(status == -signal.SIGTERM, f"status {status}, expected death by SIGTERM")
     job.expect(job.modes()[:4] == raw[:4], "changed the modes of a terminal not its own")
-    if status == "stopped":
+    if str(status).startswith("stopped"):
         os.kill(job.pid, signal.SIGKILL)
         job.wait()
     return job.problems
@@ -182,11 +182,31 @@ def stopped_and_continued(program):
     job = Job(program)
     if job.expect(job.echo_is(False), "terminal never taken"):
         os.kill(job.pid, signal.SIGSTOP)
-        job.expect(job.wait(until_stopped=True) == "stopped", "SIGSTOP did not stop it")
+        job.expect(job.wait(until_stopped=True) == "stopped by SIGSTOP", "SIGSTOP did not stop it")
         os.kill(job.pid, signal.SIGCONT)
         time.sleep(0.1)
         os.write(job.master, b"y")
     return job.finish(ord("y"), job.found)
+
+
+def waiting_in_front(program):
+    """A long wait for a key is spent in the kernel."""
+    job = Job(program)
+    if job.expect(job.echo_is(False), "terminal never taken"):
+        time.sleep(1.5)
+        os.write(job.master, b"y")
+    return job.finish(ord("y"), job.found)
+
+
+def stopped_by_ctrl_z(job):
+    """Ctrl-Z: PICKONE stops by SIGTSTP, as a shell reports it ("Stopped"),
+    and the shell takes the terminal back."""
+    os.write(job.master, b"\x1a")
+    status = job.wait(until_stopped=True)
+    if not job.expect(status == "stopped by SIGTSTP", f"Ctrl-Z: {status}, expected stopped by SIGTSTP"):
+        return False
+    job.take_back()
+    return True
 
 
 def changed_while_stopped(program):
@@ -195,10 +215,8 @@ def changed_while_stopped(program):
     job = Job(program)
     if not job.expect(job.echo_is(False), "terminal never taken"):
         return job.finish(None)
-    os.write(job.master, b"\x1a")
-    if not job.expect(job.wait(until_stopped=True) == "stopped", "Ctrl-Z did not stop it"):
+    if not stopped_by_ctrl_z(job):
         return job.finish(None)
-    job.take_back()
     stopped = job.modes()
     job.expect(stopped[:4] == job.found[:4] and stopped[6] == job.found[6], "modes not restored while stopped")
     changed = termios.tcgetattr(job.slave)
@@ -211,10 +229,21 @@ def changed_while_stopped(program):
     return job.finish(ord("y"), changed)
 
 
-def started_behind(program, ignored=()):
+def stopped_then_signalled(program):
+    """Brought back by fg after Ctrl-Z, PICKONE's own handlers must be back:
+    SIGTERM then ends it with the terminal restored."""
+    job = Job(program)
+    if job.expect(job.echo_is(False), "terminal never taken") and stopped_by_ctrl_z(job):
+        job.to_front()
+        if job.expect(job.echo_is(False), "fg did not give it the terminal again"):
+            os.kill(job.pid, signal.SIGTERM)
+    return job.finish(-signal.SIGTERM, job.found)
+
+
+def started_behind(program, ignored=(), blocked=()):
     """Started with & (behind the shell): it waits stopped, using no CPU,
     until it is brought to the front, then reads its key."""
-    job = Job(program, front=False, ignored=ignored)
+    job = Job(program, front=False, ignored=ignored, blocked=blocked)
     if job.expect(job.becomes_stopped(), "did not wait stopped behind the shell"):
         job.to_front()
         if job.expect(job.echo_is(False), "never took the terminal in front"):
@@ -234,12 +263,15 @@ def started_behind_then_signalled(program):
 
 
 SCENARIOS = {
+    "waiting in front": waiting_in_front,
     "taken away": in_front_then_taken_away,
     "orphaned": orphaned,
     "stopped and continued": stopped_and_continued,
     "changed while stopped": changed_while_stopped,
+    "stopped by Ctrl-Z, then signalled": stopped_then_signalled,
     "started behind": started_behind,
     "started behind, SIGTTOU ignored": lambda program: started_behind(program, ignored=[signal.SIGTTOU]),
+    "started behind, SIGTTOU blocked": lambda program: started_behind(program, blocked=[signal.SIGTTOU]),
     "started behind, then signalled": started_behind_then_signalled,
 }
 

@@ -22,6 +22,8 @@ from locales import make_locales, missing_utf8_environment
 from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
+# The first real-time signal of the C library PICKONE was built with.
+FIRST_REALTIME = signal.SIGRTMIN
 TIMEOUT = 5
 # Keys and lists are bytes unless a case asks for a UTF-8 console. No TERM
 # unless a case names one: the built-in key table alone.
@@ -33,16 +35,16 @@ UTF8 = dict(CALLER, LC_ALL="C.UTF-8")
 
 class Terminal:
     """PICKONE (or a command that starts it) on a fresh pseudo-terminal as its
-    controlling terminal (unless controlling is False), with input_flags added
+    controlling terminal (unless controlling is False), with change_mode applied
     to the terminal's modes and the signals in ignored ignored and those in
     blocked blocked, as a caller may leave them."""
 
-    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), blocked=(),
+    def __init__(self, answers, typed_ahead=b"", command=None, change_mode=None, ignored=(), blocked=(),
                  cwd=None, env=BYTES, controlling=True, stderr=None):
         self.master, slave = os.openpty()
-        if input_flags:
+        if change_mode:
             mode = termios.tcgetattr(slave)
-            mode[0] |= input_flags
+            change_mode(mode)
             termios.tcsetattr(slave, termios.TCSANOW, mode)
         self.found = termios.tcgetattr(self.master)
         if typed_ahead:
@@ -85,7 +87,11 @@ class Terminal:
         return os.WIFSTOPPED(status)
 
     def type(self, *chunks, pause=0.0):
+        """Writes each chunk; a number among them is a longer pause, in seconds."""
         for chunk in chunks:
+            if isinstance(chunk, float):
+                time.sleep(chunk)
+                continue
             os.write(self.master, chunk)
             if pause:
                 time.sleep(pause)
@@ -139,16 +145,31 @@ KEY_CASES = [
 ]
 
 
-# The caller's input modes must not change the bytes: flag added, answers,
-# keys typed, status.
+def input_flag(flag):
+    def change(mode):
+        mode[0] |= flag
+    return change
+
+
+def control_character(index, value):
+    def change(mode):
+        mode[6][index] = value
+    return change
+
+
+# The caller's modes must not change the bytes: the change, answers, keys
+# typed, status.
 MODE_CASES = [
-    ("ISTRIP left on keeps byte 186", termios.ISTRIP, "\xba:", [b"\xba"], 186),
-    ("IUCLC left on keeps capitals", termios.IUCLC, "Yy", [b"Y"], ord("Y")),
-    ("IGNCR left on keeps Enter", termios.IGNCR, "\r", [b"\r"], 13),
-    ("INLCR left on keeps line feed", termios.INLCR, "\n\r", [b"\n"], 10),
+    ("ISTRIP left on keeps byte 186", input_flag(termios.ISTRIP), "\xba:", [b"\xba"], 186),
+    ("IUCLC left on keeps capitals", input_flag(termios.IUCLC), "Yy", [b"Y"], ord("Y")),
+    ("IGNCR left on keeps Enter", input_flag(termios.IGNCR), "\r", [b"\r"], 13),
+    ("INLCR left on keeps line feed", input_flag(termios.INLCR), "\n\r", [b"\n"], 10),
     # Flow control would take these two before they arrive.
-    ("IXON left on: Ctrl-S gives 19", termios.IXON, "\x13", [b"\x13"], 19),
-    ("IXON left on: Ctrl-Q gives 17", termios.IXON, "q\x11", [b"\x11"], 17),
+    ("IXON left on: Ctrl-S gives 19", input_flag(termios.IXON), "\x13", [b"\x13"], 19),
+    ("IXON left on: Ctrl-Q gives 17", input_flag(termios.IXON), "q\x11", [b"\x11"], 17),
+    # NUL is what switches a special character off: it is no erase key then.
+    ("no erase character leaves NUL a key of its own", control_character(termios.VERASE, b"\0"),
+     "\b\x7f", [b"\x00\x7f"], 127),
 ]
 
 
@@ -184,6 +205,11 @@ UTF8_KEY_CASES = [
     # Alt with a key of no DOS code of ours is swallowed: all of its bytes.
     ("UTF-8: Alt with \u00e9 leaves no stray byte", b"\xa9" + "\u00e9".encode(),
      [b"\x1b\xc3\xa9", "\u00e9".encode()], 130),
+    ("UTF-8: Alt with a character of three bytes from EF leaves no stray byte", b"\xa3y",
+     [b"\x1b\xef\xa3\xbf", b"y"], ord("y")),
+    # Once the wait for the rest of that character has run out, a byte is a key again.
+    ("UTF-8: Alt with a lone lead byte, then a pause, drops no later byte", b"\xa9y",
+     [b"\x1b\xc3", 0.2, b"\xa9y"], 0xA9),
 ]
 
 
@@ -209,9 +235,9 @@ def locale_key_cases(results):
         else:
             print(f"skipped: the single-byte locale cases, as {reason}")
         single_byte = {}
-    cases = [(f"{charset}: {name}", 0, answers, keys, status, dict(os.environ, **single_byte[charset]))
+    cases = [(f"{charset}: {name}", None, answers, keys, status, dict(os.environ, **single_byte[charset]))
              for charset, name, answers, keys, status in SINGLE_BYTE_KEY_CASES if charset in single_byte]
-    cases.append(("UTF-8 locale not installed: \u00e9 gives 130", 0, "\u00e9".encode(), ["\u00e9".encode()], 130,
+    cases.append(("UTF-8 locale not installed: \u00e9 gives 130", None, "\u00e9".encode(), ["\u00e9".encode()], 130,
                   missing_utf8_environment()))
     return cases
 
@@ -224,6 +250,9 @@ CHARACTER_CASES = [
     ("\u00f6\u0414", [("\u00f6", 148), ("\u0414", 149)]),
     # A repeat takes no status of its own.
     ("\u0414\u0414\u0514", [("\u0514", 149)]),
+    # Only the low 6 bits: \u0441 ends in 0x81, \u20ac in 0xAC; \U0001F600,
+    # of four bytes, in 0x80.
+    ("\u0441\u20ac\U0001F600", [("\u0441", 0x81), ("\u20ac", 0xAC), ("\U0001F600", 0x80)]),
 ]
 
 
@@ -243,13 +272,13 @@ def character_cases(results):
 
 
 def key_cases(results):
-    cases = ([(name, 0, *rest, BYTES) for name, *rest in KEY_CASES]
+    cases = ([(name, None, *rest, BYTES) for name, *rest in KEY_CASES]
              + [(*case, BYTES) for case in MODE_CASES]
-             + [(name, 0, *rest, dict(BYTES, **settings)) for name, settings, *rest in EMULATOR_CASES]
-             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES]
+             + [(name, None, *rest, dict(BYTES, **settings)) for name, settings, *rest in EMULATOR_CASES]
+             + [(name, None, *rest, UTF8) for name, *rest in UTF8_KEY_CASES]
              + locale_key_cases(results))
-    for name, input_flags, answers, chunks, expected, env in cases:
-        term = Terminal(answers, input_flags=input_flags, env=env)
+    for name, change_mode, answers, chunks, expected, env in cases:
+        term = Terminal(answers, change_mode=change_mode, env=env)
         term.wait_until_taken()
         # Longer than the default escape wait when ESCDELAY asks for one.
         term.type(*chunks, pause=0.2 if "ESCDELAY" in env else 0.01)
@@ -354,12 +383,11 @@ def signal_cases(results):
         ("SIGHUP", send(signal.SIGHUP), signal.SIGHUP),
         ("signal in the middle of a sequence", lambda t: (t.type(b"\x1b["), t.process.send_signal(signal.SIGTERM)),
          signal.SIGTERM),
-        ("SIGUSR1", send(signal.SIGUSR1), signal.SIGUSR1),
-        ("SIGALRM", send(signal.SIGALRM), signal.SIGALRM),
-        ("SIGXCPU", send(signal.SIGXCPU), signal.SIGXCPU),
-        ("SIGPWR", send(signal.SIGPWR), signal.SIGPWR),
-        ("SIGPIPE", send(signal.SIGPIPE), signal.SIGPIPE),
-        ("a real-time signal", send(signal.SIGRTMIN + 3), signal.SIGRTMIN + 3),
+        *[(number.name, send(number), number) for number in (
+            signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+            signal.SIGXFSZ, signal.SIGPWR, signal.SIGPIPE, signal.SIGIO, signal.SIGSTKFLT)],
+        ("the first real-time signal", send(FIRST_REALTIME), FIRST_REALTIME),
+        ("a real-time signal", send(FIRST_REALTIME + 3), FIRST_REALTIME + 3),
         ("the last real-time signal", send(signal.SIGRTMAX), signal.SIGRTMAX),
         ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
     ]:
@@ -441,8 +469,9 @@ def terminal_gone(results):
 def job_control_scenarios(results):
     """Each scenario in a session of its own, led by tests/job_control.py."""
     leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
-    for scenario in ["taken away", "orphaned", "stopped and continued", "changed while stopped",
-                     "started behind", "started behind, SIGTTOU ignored", "started behind, then signalled"]:
+    for scenario in ["waiting in front", "taken away", "orphaned", "stopped and continued", "changed while stopped",
+                     "stopped by Ctrl-Z, then signalled", "started behind", "started behind, SIGTTOU ignored",
+                     "started behind, SIGTTOU blocked", "started behind, then signalled"]:
         run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
                              capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
         try:
@@ -692,20 +721,28 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
         check(results, name, problems)
 
-    # A parent's non-blocking setting on a shared pipe is no end of input.
+    # A parent's non-blocking setting on a shared pipe is no end of input,
+    # and no reason to spin: the wait is spent in the kernel.
     read, write = os.pipe()
     os.set_blocking(read, False)
+    cpu_before = resource.getrusage(resource.RUSAGE_CHILDREN)
     process = subprocess.Popen([PROGRAM, "y"], stdin=read, env=BYTES)
-    time.sleep(0.3)
+    time.sleep(0.5)
     os.write(write, b"y")
     try:
         status = process.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         process.kill()
+        process.wait()
         status = "hung"
+    cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (cpu_after.ru_utime + cpu_after.ru_stime) - (cpu_before.ru_utime + cpu_before.ru_stime)
     os.close(read)
     os.close(write)
-    check(results, "a non-blocking pipe is waited on", [] if status == ord("y") else [f"status {status}"])
+    problems = [] if status == ord("y") else [f"status {status}"]
+    if cpu >= 0.2:
+        problems.append(f"used {cpu:.2f} s of CPU: it spun")
+    check(results, "a non-blocking pipe is waited on", problems)
 
     # Input that cannot be read says why.
     folder = os.open("/", os.O_RDONLY)
@@ -751,9 +788,11 @@ def usage_screen(results):
     check(results, "no list shows usage with 255", problems)
 
 
-def main(program):
-    global PROGRAM
+def main(program, first_realtime=None):
+    global PROGRAM, FIRST_REALTIME
     PROGRAM = program
+    if first_realtime:
+        FIRST_REALTIME = int(first_realtime)
     results = []
     usage_screen(results)
     key_cases(results)
@@ -775,4 +814,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:3]))

@@ -88,6 +88,7 @@ const DecoderCase decoder_cases[] = {
     {"modifiers with F10", {"\x1b[21;2~\x1b[21;5~\x1b[21;3~"}, {0, 93, 0, 103, 0, 113}},
     {"old SS3 modifier form", {"\x1bO2P\x1bO5P"}, {0, 84, 0, 94}},
     {"Meta counts as Alt", {"\x1b[1;9P"}, {0, 104}},
+    {"Alt wins over Ctrl", {"\x1b[1;7A\x1b[1;7P\x1b[5;7~"}, {0, 152, 0, 104, 0, 153}},
     {"Shift alone leaves cursor keys", {"\x1b[1;2A"}, {0, 72}},
     {"Ctrl-Insert, Ctrl-Delete", {"\x1b[2;5~\x1b[3;5~"}, {0, 146, 0, 147}},
     {"Alt with cursor and editing keys",
@@ -98,6 +99,7 @@ const DecoderCase decoder_cases[] = {
 
     {"rxvt Shift and Ctrl cursor keys", {"\x1b[a\x1bOa\x1bOd"}, {0, 72, 0, 141, 0, 115}},
     {"rxvt Ctrl and Shift editing keys", {"\x1b[5^\x1b[11^\x1b[11$"}, {0, 132, 0, 94, 0, 84}},
+    {"rxvt Ctrl-Shift is Ctrl", {"\x1b[5@\x1b[11@"}, {0, 132, 0, 94}},
 
     // With no entry for the terminal: the VT220's and rxvt's F13 up too.
     {"VT220 F13-F20 are Shift-F3 to Shift-F10",
@@ -125,14 +127,17 @@ const DecoderCase decoder_cases[] = {
      {"\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOM"},
      {'*', '+', ',', '-', '.', '/', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 13}},
 
-    {"unknown sequences are swallowed whole", {"\x1b[99~\x1b[?1;2c\x1b[1;2;3A\x1b[5X" "b"}, {'b'}},
+    {"unknown sequences are swallowed whole", {"\x1b[99~\x1b[?1;2c\x1b[1;2;3A\x1b[5X\x1bO$A" "b"}, {'b'}},
+    // "ESC [ [" starts a Linux console key only as the first byte after CSI.
+    {"a later '[' ends the sequence", {"\x1b[1[A"}, {'A'}},
     {"Alt with punctuation is swallowed", {"\x1b;b"}, {'b'}},
     {"control byte cuts a sequence short", {"\x1b[1\r"}, {13}},
-    {"Escape restarts a sequence", {"\x1b[1\x1b[A"}, {0, 72}},
+    {"Escape restarts a sequence", {"\x1b[1\x1b[A\x1b[[\x1b[B\x1bO\x1b[C"}, {0, 72, 0, 80, 0, 77}},
     {"half a sequence then the wait runs out", {"\x1b[", "A"}, {'A'}},
     {"ESC O and a digit then the wait runs out", {"\x1bO5", "x"}, {'x'}},
     {"erase cuts a sequence short", {"\x1b[1\x7f\x1bO\x7f\x1b[[\x7f"}, {8, 8, 8}},
-    {"huge parameters stay bounded", {"\x1b[99999999999999999999~x"}, {'x'}},
+    // 2^32 + 3 would wrap round to Delete's number.
+    {"huge parameters stay bounded", {"\x1b[99999999999999999999~x\x1b[4294967299~y"}, {'x', 'y'}},
     {"a row's start that goes wrong is dropped whole", {"\x1b[[x\x1b[2Kx" "b"}, {0, 83, 'x', 'b'}},
     {"CSI letters with a number are no cursor keys", {"\x1b[3J\x1b[5A" "b"}, {'b'}},
 };
@@ -167,6 +172,29 @@ TEST(AltLetters, FollowTheKeyboardRows)
             // Apart: ESC O is also the start of a sequence.
             EXPECT_EQ(decode({{'\x1b', upper}, {'\x1b', lower}}), expected) << "Alt-" << upper;
         }
+    }
+}
+
+// Every function key in VT220 form, alone and with each modifier, against
+// the PC's codes.
+TEST(FunctionKeys, WholeTableWithEachModifier)
+{
+    struct FunctionKey {
+        int number;  // in "ESC [ number ~"
+        int plain, shift, ctrl, alt;
+    };
+    const FunctionKey keys[] = {
+        {11, 59, 84, 94, 104},  {12, 60, 85, 95, 105},  {13, 61, 86, 96, 106},
+        {14, 62, 87, 97, 107},  {15, 63, 88, 98, 108},  {17, 64, 89, 99, 109},
+        {18, 65, 90, 100, 110}, {19, 66, 91, 101, 111}, {20, 67, 92, 102, 112},
+        {21, 68, 93, 103, 113}, {23, 133, 135, 137, 139}, {24, 134, 136, 138, 140},
+    };
+    for (int f = 0; f < 12; ++f) {
+        FunctionKey const key = keys[f];
+        std::string const n = std::to_string(key.number);
+        std::vector<int> const expected{0, key.plain, 0, key.shift, 0, key.ctrl, 0, key.alt};
+        EXPECT_EQ(decode({"\x1b[" + n + "~\x1b[" + n + ";2~\x1b[" + n + ";5~\x1b[" + n + ";3~"}), expected)
+            << "F" << f + 1;
     }
 }
 

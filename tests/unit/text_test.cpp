@@ -156,6 +156,7 @@ const JoinCase join_cases[] = {
     {"\xE9x", {0xE9, 'x'}},                               // a stray byte is its own code
     {"\xC3\xC3\xA9", {0xC3, 130}},
     {"\xE0\x80\x80", {0xE0, 0x80, 0x80}},                 // overlong
+    {"\xE0\x83\xA9", {0xE0, 0x83, 0xA9}},                 // an overlong \u00E9 is no \u00E9
     {"\xA9", {0xA9}},
     {"\xC3", {0xC3}},                                     // given back when nothing follows
 };
@@ -174,6 +175,19 @@ TEST(Utf8Keys, JoinsTypedCharactersIntoDosCodes)
         take(joiner.flush());
         EXPECT_EQ(keys, c.keys) << c.typed;
         EXPECT_FALSE(joiner.pending());
+    }
+}
+
+// Read as the keyboards read it: one key in, then drained. The queue must
+// start again each time, or it runs off its end after a few keys.
+TEST(KeyQueue, HandsOutEveryKeyHoweverManyCome)
+{
+    KeyQueue keys;
+    for (int key = 1; key < 256; ++key) {
+        auto const byte = static_cast<unsigned char>(key);
+        keys.take(&byte, 1);
+        EXPECT_EQ(keys.next(), key);
+        EXPECT_EQ(keys.next(), -1);
     }
 }
 
