@@ -199,6 +199,191 @@ CONSOLE_CASES = [
 ]
 
 
+# Control key state flags and virtual keys of the Windows console.
+RIGHT_ALT, LEFT_ALT, RIGHT_CTRL, LEFT_CTRL, SHIFT, NUMLOCK, ENHANCED = 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100
+VK_SHIFT, VK_CONTROL, VK_MENU, VK_PACKET = 0x10, 0x11, 0x12, 0xE7
+# put_keys types a tilde after each case's records: this status means they gave no key.
+NO_KEY = ord("~")
+
+# name, virtual key, PC scan code, state of its own (the grey block is enhanced)
+MODIFIERS = {
+    "plain": [],
+    "Shift": [(VK_SHIFT, 0x2A, SHIFT, 0)],
+    "left Ctrl": [(VK_CONTROL, 0x1D, LEFT_CTRL, 0)],
+    "right Ctrl": [(VK_CONTROL, 0x1D, RIGHT_CTRL, ENHANCED)],
+    "left Alt": [(VK_MENU, 0x38, LEFT_ALT, 0)],
+    "right Alt": [(VK_MENU, 0x38, RIGHT_ALT, ENHANCED)],
+    # AltGr: the console sees Left Ctrl, then Right Alt.
+    "AltGr": [(VK_CONTROL, 0x1D, LEFT_CTRL, 0), (VK_MENU, 0x38, RIGHT_ALT, ENHANCED)],
+}
+
+
+def record(down, virtual_key, scan, character, state):
+    return f"k:{int(down)}:{virtual_key:x}:{scan:x}:{ord(character) if character else 0:x}:{state:x}"
+
+
+def press(virtual_key, scan, character="", state=0, held="plain"):
+    """A key pressed and let go as the console reports it, with the held
+    modifiers pressed before it and let go after."""
+    modifiers = MODIFIERS[held]
+    records, flags = [], 0
+    for modifier_key, modifier_scan, flag, own in modifiers:
+        flags |= flag
+        records.append(record(True, modifier_key, modifier_scan, "", flags | own | state & NUMLOCK))
+    records += [record(True, virtual_key, scan, character, flags | state),
+                record(False, virtual_key, scan, character, flags | state)]
+    for modifier_key, modifier_scan, flag, own in reversed(modifiers):
+        flags &= ~flag
+        records.append(record(False, modifier_key, modifier_scan, "", flags | own | state & NUMLOCK))
+    return records
+
+
+def typed(text):
+    """Characters typed one after another, each as a key of its own."""
+    return [r for c in text for r in press(0, 0, c)]
+
+
+def alt_keypad(keys, character, numlock=True):
+    """Alt held while digits are typed on the keypad; the character comes
+    with Alt's release. keys: (virtual key, scan code) of each digit."""
+    lock = NUMLOCK if numlock else 0
+    records = [record(True, VK_MENU, 0x38, "", LEFT_ALT | lock)]
+    for virtual_key, scan in keys:
+        records += [record(True, virtual_key, scan, "", LEFT_ALT | lock),
+                    record(False, virtual_key, scan, "", LEFT_ALT | lock)]
+    return records + [record(False, VK_MENU, 0x38, character, lock)]
+
+
+def surrogates(character):
+    """A character beyond the BMP as the console gives it: one record per
+    UTF-16 unit."""
+    units = character.encode("utf-16-le")
+    return [r for i in (0, 2) for r in press(VK_PACKET, 0, chr(int.from_bytes(units[i:i + 2], "little")))]
+
+
+# virtual key, PC scan code, then the DOS codes plain, with Shift, Ctrl and
+# Alt (man/pickone.1's table).
+FUNCTION_KEYS = [(0x70 + n, 0x3B + n, 59 + n, 84 + n, 94 + n, 104 + n) for n in range(10)] + [
+    (0x7A, 0x57, 133, 135, 137, 139), (0x7B, 0x58, 134, 136, 138, 140)]
+CURSOR_KEYS = [  # name, virtual key, scan code, plain, Ctrl, Alt (Shift is plain)
+    ("Up", 0x26, 0x48, 72, 141, 152), ("Down", 0x28, 0x50, 80, 145, 160),
+    ("Left", 0x25, 0x4B, 75, 115, 155), ("Right", 0x27, 0x4D, 77, 116, 157),
+    ("Home", 0x24, 0x47, 71, 119, 151), ("End", 0x23, 0x4F, 79, 117, 159),
+    ("Page Up", 0x21, 0x49, 73, 132, 153), ("Page Down", 0x22, 0x51, 81, 118, 161),
+    ("Insert", 0x2D, 0x52, 82, 146, 162), ("Delete", 0x2E, 0x53, 83, 147, 163),
+]
+
+
+def key_table_cases():
+    """Every key of the function-key table with every modifier, in code page
+    437 with every code listed, so the status is the key's code."""
+    cases = []
+    for number, (virtual_key, scan, plain, shift, ctrl, alt) in enumerate(FUNCTION_KEYS, 1):
+        codes = {"plain": plain, "Shift": shift, "left Ctrl": ctrl, "right Ctrl": ctrl,
+                 "left Alt": alt, "right Alt": alt}
+        for held, code in codes.items():
+            cases.append((f"{held} F{number}", 437, "*", press(virtual_key, scan, held=held), code))
+    for name, virtual_key, scan, plain, ctrl, alt in CURSOR_KEYS:
+        codes = {"plain": plain, "Shift": plain, "left Ctrl": ctrl, "right Ctrl": ctrl,
+                 "left Alt": alt, "right Alt": alt}
+        for held, code in codes.items():
+            cases.append((f"{held} {name} (grey block)", 437, "*",
+                          press(virtual_key, scan, state=ENHANCED, held=held), code))
+            # On the keypad with Num Lock off Alt composes a character instead.
+            keypad_code = NO_KEY if "Alt" in held else code
+            cases.append((f"{held} {name} (keypad)", 437, "*", press(virtual_key, scan, held=held),
+                          keypad_code))
+    return cases
+
+
+def character(c):
+    return f"{ord(c):x}"
+
+
+# name, code page, answer list ("*": every code; else UTF-16 units), records, status
+KEY_RECORD_CASES = [
+    ("Tab is 9", 437, "*", press(0x09, 0x0F, "\t"), 9),
+    ("Shift-Tab is 0 15", 437, "*", press(0x09, 0x0F, "\t", held="Shift"), 15),
+    ("Enter is 13", 437, "*", press(0x0D, 0x1C, "\r"), 13),
+    ("Backspace is 8", 437, "*", press(0x08, 0x0E, "\b"), 8),
+    ("Escape is 27", 437, "*", press(0x1B, 0x01, "\x1b"), 27),
+    ("Ctrl-A is 1", 437, "*", press(0x41, 0x1E, "\x01", held="left Ctrl"), 1),
+    ("Shift-A is A", 437, "*", press(0x41, 0x1E, "A", held="Shift"), 65),
+    ("a focus event is no key", 437, "*", ["f"] + typed("Y"), 89),
+    ("a key let go is no key", 437, "*", [record(False, 0x41, 0x1E, "a", 0)], NO_KEY),
+    ("\u00e9 from the keyboard is 130", 437, "*", typed("\u00e9"), 130),
+    ("alpha is 224", 437, "*", typed("\u03b1"), 224),
+    # Codes the code page lacks give nothing, not '?' and not a look-alike.
+    ("a character the code page lacks is no key", 437, "*", typed("\u20ac"), NO_KEY),
+    ("\u00c0 is no key, not its look-alike A", 437, "*", typed("\u00c0"), NO_KEY),
+    ("a character beyond the BMP is no key in code page 437", 437, "*", surrogates("\U0001F600"), NO_KEY),
+    ("\u00e9 is no key in code page 932, not its look-alike e", 932, f"{character('e')},3f",
+     typed("\u00e9"), NO_KEY),
+    ("a double-byte character gives its lead byte first", 932, character("\u8868"), typed("\u8868"), 0x95),
+    ("AltGr-Q is @ (German layout), not Alt-Q", 437, "*", press(0x51, 0x10, "@", held="AltGr"), 64),
+    ("AltGr-7 is { (German layout), not Alt-7", 437, "*", press(0x37, 0x08, "{", held="AltGr"), 123),
+    ("AltGr-2 is \u00b2 (German layout), 253", 437, "*", press(0x32, 0x03, "\u00b2", held="AltGr"), 253),
+    ("AltGr-E is no key in code page 437 (\u20ac)", 437, "*", press(0x45, 0x12, "\u20ac", held="AltGr"), NO_KEY),
+    ("Alt with keypad 1 3 0 is \u00e9, 130", 437, "*",
+     alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
+    ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
+     alt_keypad([(0x23, 0x4F), (0x22, 0x51), (0x2D, 0x52)], "\u00e9", numlock=False), 130),
+    ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
+    # The queue of ready key bytes must start again once it is empty.
+    ("nine keys, the answer last", 437, character("y"), typed("aaaaaaaay"), ord("y")),
+    ("four cursor keys, then the answer", 437, character("y"),
+     [r for _ in range(4) for r in press(0x26, 0x48, state=ENHANCED)] + typed("y"), ord("y")),
+    ("UTF-8: nine keys, the answer last", 65001, character("y"), typed("\u00e9" * 8 + "y"), ord("y")),
+    ("UTF-8: \u00e9 is its DOS code 130", 65001, "*", typed("\u00e9"), 130),
+    ("UTF-8: \u00c9 is its DOS code 144", 65001, "*", typed("\u00c9"), 144),
+    ("UTF-8: \u20ac gives its first UTF-8 byte", 65001, "*", typed("\u20ac"), 0xE2),
+    ("UTF-8: AltGr-E (\u20ac) gives its first UTF-8 byte, not Alt-E", 65001, "*",
+     press(0x45, 0x12, "\u20ac", held="AltGr"), 0xE2),
+    ("UTF-8: a character beyond the BMP gives its first UTF-8 byte", 65001, "*",
+     surrogates("\U0001F600"), 0xF0),
+    ("UTF-8: a character beyond the BMP matches its bytes in the list", 65001,
+     "d83d,de00", surrogates("\U0001F600"), 0xF0),
+    ("UTF-8: a lone high surrogate before a key is dropped", 65001, "*",
+     press(VK_PACKET, 0, "\ud83d") + typed("Y"), 89),
+    ("UTF-8: Alt with keypad 1 3 0 is \u00e9, 130", 65001, "*",
+     alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
+    ("UTF-8: Alt-1 is 0 120", 65001, "*", press(0x31, 0x02, "1", held="left Alt"), 120),
+] + [
+    (f"{held} {letter} is 0 {scan}", 437, "*", press(ord(letter), scan, letter.lower(), held=held), scan)
+    for held in ["left Alt", "right Alt"] for letter, scan in [("Q", 16), ("P", 25), ("A", 30), ("L", 38),
+                                                               ("Z", 44), ("M", 50)]
+] + [
+    (f"Alt-{digit} is 0 {code}", 437, "*", press(ord(digit), 0x02 + index, digit, held="left Alt"), code)
+    for index, (digit, code) in enumerate(zip("1234567890", range(120, 130)))
+]
+
+
+def key_record_runs(folder, env, tools):
+    """PICKONE reading key records that put_keys writes into the Wine console,
+    one run per case, all in one Wine start."""
+    shutil.copy(pathlib.Path(tools) / "put_keys.exe", folder / "put_keys.exe")
+    cases = key_table_cases() + KEY_RECORD_CASES
+    (folder / "KEYCASES.TXT").write_text(
+        "".join(f"{code_page} {answers} {' '.join(records)}\n" for _, code_page, answers, records, _ in cases))
+    done = folder / "KEYS.END"
+    pane = Pane(folder, env, "pickone-records")
+    try:
+        pane.start(f"wine put_keys.exe KEYCASES.TXT KEYRESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
+        if not wait_for_file(done, TIMEOUT):
+            print("put_keys did not finish")
+    finally:
+        pane.stop()
+    results_file = folder / "KEYRESULTS.TXT"
+    lines = results_file.read_text().splitlines() if results_file.exists() else []
+    results = []
+    for number, (name, _, _, _, status) in enumerate(cases):
+        got = lines[number] if number < len(lines) else "nothing (put_keys stopped)"
+        shown = "no key" if got == str(NO_KEY) else got
+        results.append((f"key records: {name}", got == str(status),
+                        f"status {shown}, expected {'no key' if status == NO_KEY else status}"))
+    return results
+
+
 def console_runs(folder, env):
     """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
     results = []
@@ -231,7 +416,7 @@ def console_run(folder, env, tmux, number, command, keys, expected):
     return status == expected, f"status {status}, expected {expected}"
 
 
-def main(build):
+def main(build, tools):
     wine = require("wine")
     require("tmux")
     build = pathlib.Path(build).resolve()
@@ -246,9 +431,10 @@ def main(build):
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
+    results += key_record_runs(folder, env, tools)
     results += console_runs(folder, env)
     return report(results)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))
