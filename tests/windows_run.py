@@ -44,11 +44,12 @@ def batch_runs(wine, build, folder, env):
     return batch.judge(folder)
 
 
-def direct_runs(wine, folder, env):
+def direct_runs(wine, folder, env, tools):
     """flank.exe started by Wine itself, so that its command line holds what
     no batch file under Wine can: characters beyond the code page, and
     standard output that fails."""
     results = []
+    shutil.copy(pathlib.Path(tools) / "to_closed_pipe.exe", folder / "to_closed_pipe.exe")
     # A fullwidth quote must not turn into a quote and change the split.
     run = subprocess.run([wine, "flank.exe", "0", "91", "1", "\uff02a b\uff02", "9", "93"], cwd=folder,
                          env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
@@ -72,6 +73,14 @@ def direct_runs(wine, folder, env):
     os.close(write_end)
     results.append(("FLANK to a closed pipe gives 1 quietly", run.returncode == 1 and not run.stderr,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+    # A pipe of Windows' own whose reader is gone fails with another error
+    # than the host's pipe above.
+    for program, arguments, status in [("flank.exe", line, 1), ("pickone.exe", [], 255)]:
+        run = subprocess.run([wine, "to_closed_pipe.exe", program, *arguments], cwd=folder, env=env,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        results.append((f"{program} to a closed Windows pipe gives {status} quietly",
+                         run.returncode == status and not run.stderr,
+                         f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
     return results
 
 
@@ -427,7 +436,7 @@ def main(build, tools):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
-    results += direct_runs(wine, folder, env)
+    results += direct_runs(wine, folder, env, tools)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
