@@ -110,12 +110,14 @@ UTF8_PICKONE_REDIRECTED = [
 ]
 
 
-def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs=()):
+def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs=(), full_disk_runs=()):
     """Runs in a console switched to a code page. Wine's cmd reads batch files
     in the OEM code page whatever chcp says, so characters beyond it reach the
     batch through environment variables.
     flank_runs: (name, arguments as bytes in UTF-8, status, expected output);
-    pickone_runs: (name, bytes in the key file, answers, status)."""
+    pickone_runs: (name, bytes in the key file, answers, status);
+    full_disk_runs: (name, arguments), FLANK writing to a full disk, which
+    must say so in one line however many pieces its output takes."""
     batch = Batch(tag=tag)
     variables = {}
 
@@ -134,6 +136,15 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
         (folder / stdin).write_bytes(keys)
         batch.run(f"PICKONE {name}", b"pickone.exe " + variable_for(answers), status, b"", stdin=stdin,
                   expand=True)
+    error_files = []
+    for number, (name, args) in enumerate(full_disk_runs, 1):
+        words = [quote_argument(arg) if all(b < 0x80 for b in arg) else variable_for(arg.decode("utf-8"))
+                 for arg in args]
+        error_files.append((name, folder / f"{tag}F{number}.TXT", folder / f"{tag}S{number}.TXT"))
+        # Wine's Z: drive is the host's root; its cmd takes 2> only after the command.
+        batch.command(b"flank.exe " + b" ".join(words)
+                      + f" > Z:\\dev\\full 2> {error_files[-1][1].name}".encode())
+        batch.command(f"> {error_files[-1][2].name} ECHO %ERRORLEVEL%")
     end = folder / f"{tag}.END"
     batch.write(folder / f"{tag}.BAT", header=["@ECHO OFF", f"chcp {code_page} > nul"],
                 footer=[f"ECHO done> {end.name}"])
@@ -145,7 +156,18 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
             print(f"the code page {code_page} batch did not finish")
     finally:
         pane.stop()
-    return batch.judge(folder)
+    results = batch.judge(folder)
+    for name, errors, status_file in error_files:
+        said = errors.read_bytes() if errors.exists() else b""
+        status = status_file.read_text().strip() if status_file.exists() else "none"
+        results.append((f"FLANK {name}", status == "1" and said.startswith(b"flank: write error: ")
+                        and said.count(b"\n") == 1, f"status {status}, wrote to stderr {said!r}"))
+    return results
+
+
+# FLANK's line in pieces longer than the output buffer.
+UTF8_FULL_DISK = [("a long line to a full disk is one error line",
+                   [b"0", b"91", b"1", "\u0301".encode() * 2048, b"2", b"93"])]
 
 
 def utf8_console_runs(folder, env):
@@ -153,7 +175,7 @@ def utf8_console_runs(folder, env):
     console in code page 65001."""
     runs = [(case.name, case.args, case.status, case.expected(b"\r\n", full_row_end=True))
             for case in flank_cases("windows") if case.utf8]
-    return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED)
+    return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED, UTF8_FULL_DISK)
 
 
 def double_byte_console_runs(folder, env):
@@ -211,8 +233,9 @@ CONSOLE_CASES = [
 # Control key state flags and virtual keys of the Windows console.
 RIGHT_ALT, LEFT_ALT, RIGHT_CTRL, LEFT_CTRL, SHIFT, NUMLOCK, ENHANCED = 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100
 VK_SHIFT, VK_CONTROL, VK_MENU, VK_PACKET = 0x10, 0x11, 0x12, 0xE7
-# put_keys types a tilde after each case's records: this status means they gave no key.
-NO_KEY = ord("~")
+# put_keys types an asterisk, the code of no key, after each case's records:
+# this status means they gave no key.
+NO_KEY = ord("*")
 
 # name, virtual key, PC scan code, state of its own (the grey block is enhanced)
 MODIFIERS = {
@@ -309,6 +332,23 @@ def character(c):
     return f"{ord(c):x}"
 
 
+def every_code_but(text):
+    """The list of every code but those of text's characters."""
+    return "*-" + ",".join(f"{code:x}" for code in text.encode("cp437"))
+
+
+# Key files that cases read as redirected input: name, bytes.
+KEY_FILES = {
+    "KQ1.TXT": b"aaaaaaaay",
+    "KQ2.TXT": b"\xc3Y",
+    "KQ3.TXT": "\u00e9".encode() * 8 + b"y",
+}
+
+
+def redirected(name):
+    return [f"<{name}"]
+
+
 # name, code page, answer list ("*": every code; else UTF-16 units), records, status
 KEY_RECORD_CASES = [
     ("Tab is 9", 437, "*", press(0x09, 0x0F, "\t"), 9),
@@ -338,11 +378,19 @@ KEY_RECORD_CASES = [
     ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
      alt_keypad([(0x23, 0x4F), (0x22, 0x51), (0x2D, 0x52)], "\u00e9", numlock=False), 130),
     ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
-    # The queue of ready key bytes must start again once it is empty.
-    ("nine keys, the answer last", 437, character("y"), typed("aaaaaaaay"), ord("y")),
-    ("four cursor keys, then the answer", 437, character("y"),
+    # The queue of ready key bytes must start again once it is empty, and
+    # hand out no byte that was not a key: every code but the keys is listed.
+    ("nine keys, the answer last", 437, every_code_but("a"), typed("aaaaaaaay"), ord("y")),
+    ("four cursor keys, then the answer", 437, every_code_but("H"),
      [r for _ in range(4) for r in press(0x26, 0x48, state=ENHANCED)] + typed("y"), ord("y")),
-    ("UTF-8: nine keys, the answer last", 65001, character("y"), typed("\u00e9" * 8 + "y"), ord("y")),
+    ("UTF-8: nine keys, the answer last", 65001, every_code_but("\u00e9"), typed("\u00e9" * 8 + "y"), ord("y")),
+    ("file: nine bytes, the answer last", 437, every_code_but("a"), redirected("KQ1.TXT"), ord("y")),
+    ("UTF-8 file: nine keys, the answer last", 65001, every_code_but("\u00e9"), redirected("KQ3.TXT"),
+     ord("y")),
+    ("UTF-8 file: a stray lead byte comes as itself before the next key", 65001, "*", redirected("KQ2.TXT"),
+     0xC3),
+    ("UTF-8 file: the key after a stray lead byte is kept", 65001, every_code_but("\u251c"),
+     redirected("KQ2.TXT"), ord("Y")),
     ("UTF-8: \u00e9 is its DOS code 130", 65001, "*", typed("\u00e9"), 130),
     ("UTF-8: \u00c9 is its DOS code 144", 65001, "*", typed("\u00c9"), 144),
     ("UTF-8: \u20ac gives its first UTF-8 byte", 65001, "*", typed("\u20ac"), 0xE2),
@@ -352,6 +400,12 @@ KEY_RECORD_CASES = [
      surrogates("\U0001F600"), 0xF0),
     ("UTF-8: a character beyond the BMP matches its bytes in the list", 65001,
      "d83d,de00", surrogates("\U0001F600"), 0xF0),
+] + [
+    (f"UTF-8: a character beyond the BMP gives its byte {index}", 65001, every_code_but(leave_out),
+     surrogates("\U0001F600"), byte)
+    for index, (byte, leave_out) in enumerate([(0x9F, "\u2261"), (0x98, "\u2261\u0192"),
+                                               (0x80, "\u2261\u0192\u00ff")], 2)
+] + [
     ("UTF-8: a lone high surrogate before a key is dropped", 65001, "*",
      press(VK_PACKET, 0, "\ud83d") + typed("Y"), 89),
     ("UTF-8: Alt with keypad 1 3 0 is \u00e9, 130", 65001, "*",
@@ -371,6 +425,8 @@ def key_record_runs(folder, env, tools):
     """PICKONE reading key records that put_keys writes into the Wine console,
     one run per case, all in one Wine start."""
     shutil.copy(pathlib.Path(tools) / "put_keys.exe", folder / "put_keys.exe")
+    for name, data in KEY_FILES.items():
+        (folder / name).write_bytes(data)
     cases = key_table_cases() + KEY_RECORD_CASES
     (folder / "KEYCASES.TXT").write_text(
         "".join(f"{code_page} {answers} {' '.join(records)}\n" for _, code_page, answers, records, _ in cases))

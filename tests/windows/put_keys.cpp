@@ -6,12 +6,14 @@
 // A line of CASES: code page, answer list, then the records, blank-separated.
 //   code page  console input and output code page for the run (437, 65001...)
 //   list       "*" for every code 1..255 (each as code page 437 shows it), so
-//              the status is the first byte the keys give; or UTF-16 units
-//              in hex, comma-separated
+//              the status is the first byte the keys give, or "*-" and the
+//              codes in hex to leave out; or UTF-16 units in hex; each
+//              comma-separated
 //   records    k:DOWN:VK:SCAN:CHAR:STATE (hex), a key event;
-//              f, a focus event, which is no key
-// A status of 126 ('~', in every list) means the case's records gave no key:
-// the tilde typed after them answered instead.
+//              f, a focus event, which is no key;
+//              <FILE, standard input redirected from FILE instead
+// A status of 42 ('*', in every list and the code of no key) means the
+// case's records gave no key: the asterisk typed after them answered instead.
 
 #include <windows.h>
 
@@ -25,7 +27,8 @@ namespace {
 constexpr int most_records = 64;
 constexpr int most_list_units = 600;
 constexpr DWORD pickone_time_limit_ms = 10000;
-constexpr wchar_t tilde = L'~';
+constexpr wchar_t no_key_mark = L'*';
+constexpr int start_attempts = 5;
 
 BOOL WINAPI keep_running(DWORD)
 {
@@ -63,26 +66,47 @@ bool parse_record(const char* word, INPUT_RECORD& record)
     return true;
 }
 
-// The answer list as UTF-16, ending with the tilde that tells "no key".
-int parse_list(const char* word, wchar_t* units)
+// Hex numbers separated by commas; how many were read, or -1.
+int parse_numbers(const char* text, unsigned long* numbers, int room)
 {
     int count = 0;
-    if (std::strcmp(word, "*") == 0) {
-        char codes[255];
-        for (int code = 1; code <= 255; ++code)
-            codes[code - 1] = static_cast<char>(code);
-        count = MultiByteToWideChar(437, 0, codes, sizeof codes, units, most_list_units);
-    } else {
-        for (const char* p = word; *p != '\0' && count < most_list_units - 1;) {
-            char* end;
-            unsigned long const unit = std::strtoul(p, &end, 16);
-            if (end == p)
-                return 0;
-            units[count++] = static_cast<wchar_t>(unit);
-            p = *end == ',' ? end + 1 : end;
-        }
+    while (*text != '\0' && count < room) {
+        char* end;
+        numbers[count++] = std::strtoul(text, &end, 16);
+        if (end == text)
+            return -1;
+        text = *end == ',' ? end + 1 : end;
     }
-    units[count++] = tilde;
+    return count;
+}
+
+// The answer list as UTF-16, ending with the asterisk that tells "no key".
+int parse_list(const char* word, wchar_t* units)
+{
+    static unsigned long numbers[most_list_units];
+    int count = 0;
+    if (word[0] == '*') {
+        int const left_out = word[1] == '-' ? parse_numbers(word + 2, numbers, most_list_units) : 0;
+        if (left_out < 0)
+            return 0;
+        char codes[255];
+        int used = 0;
+        for (int code = 1; code <= 255; ++code) {
+            bool keep = true;
+            for (int i = 0; i < left_out; ++i)
+                keep = keep && numbers[i] != static_cast<unsigned long>(code);
+            if (keep)
+                codes[used++] = static_cast<char>(code);
+        }
+        count = MultiByteToWideChar(437, 0, codes, used, units, most_list_units);
+    } else {
+        count = parse_numbers(word, numbers, most_list_units - 1);
+        for (int i = 0; i < count; ++i)
+            units[i] = static_cast<wchar_t>(numbers[i]);
+    }
+    if (count <= 0)
+        return 0;
+    units[count++] = no_key_mark;
     return count;
 }
 
@@ -110,14 +134,40 @@ void command_line(const wchar_t* units, int count, wchar_t* line)
     line[used] = L'\0';
 }
 
-// Runs pickone.exe in this console; its exit status, or -1 when it did not end.
-long long run_pickone(wchar_t* line)
+// Runs pickone.exe in this console, its input the console or stdin_file;
+// its exit status, -1 when it did not end, or -2 when it could not start.
+long long run_pickone(wchar_t* line, const char* stdin_file, FILE* results)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (stdin_file != nullptr) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        file = CreateFileA(stdin_file, GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return -2;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = file;
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    // A loaded machine's Wine now and then fails a start: try again.
+    bool started = false;
+    for (int attempt = 0; attempt < start_attempts && !started; ++attempt) {
+        started = CreateProcessW(nullptr, line, nullptr, nullptr, stdin_file != nullptr, 0, nullptr, nullptr,
+                                 &startup, &process);
+        if (!started) {
+            std::fprintf(stderr, "put_keys: pickone.exe did not start, error %lu\n", GetLastError());
+            Sleep(200);
+        }
+    }
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!started) {
+        std::fprintf(results, "pickone.exe did not start, error %lu\n", GetLastError());
         return -2;
+    }
     long long status = -1;
     if (WaitForSingleObject(process.hProcess, pickone_time_limit_ms) == WAIT_OBJECT_0) {
         DWORD code = 0;
@@ -140,14 +190,19 @@ bool run_case(char* text, HANDLE input, FILE* results)
         return false;
     static wchar_t units[most_list_units + 1];
     int const count = parse_list(list_word, units);
+    if (count == 0)
+        return false;
     INPUT_RECORD records[most_records + 2];
     int records_used = 0;
+    const char* stdin_file = nullptr;
     while (char* word = std::strtok(nullptr, " \r\n")) {
-        if (records_used == most_records || !parse_record(word, records[records_used++]))
+        if (word[0] == '<')
+            stdin_file = word + 1;
+        else if (records_used == most_records || !parse_record(word, records[records_used++]))
             return false;
     }
-    records[records_used++] = key_record(true, VK_OEM_3, 0x29, tilde, SHIFT_PRESSED);
-    records[records_used++] = key_record(false, VK_OEM_3, 0x29, tilde, SHIFT_PRESSED);
+    records[records_used++] = key_record(true, VK_MULTIPLY, 0x37, no_key_mark, 0);
+    records[records_used++] = key_record(false, VK_MULTIPLY, 0x37, no_key_mark, 0);
 
     UINT const code_page = static_cast<UINT>(std::strtoul(code_page_word, nullptr, 10));
     SetConsoleCP(code_page);
@@ -160,10 +215,10 @@ bool run_case(char* text, HANDLE input, FILE* results)
         return false;
     static wchar_t line[3 * most_list_units + 32];
     command_line(units, count, line);
-    long long const status = run_pickone(line);
+    long long const status = run_pickone(line, stdin_file, results);
     if (status == -1)
         std::fprintf(results, "hung\n");
-    else
+    else if (status >= 0)
         std::fprintf(results, "%lld\n", status);
     std::fflush(results);
     return status != -2;
