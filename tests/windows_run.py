@@ -1,6 +1,7 @@
 """Runs flank.exe and pickone.exe in cmd.exe under Wine: one generated batch
 file for the case table and redirected input, then PICKONE at the Wine
-console, driven through tmux."""
+console, driven through tmux and through exact key records that the tests'
+own tool (windows/put_keys.cpp) writes into the console input."""
 
 import os
 import pathlib
