@@ -340,9 +340,10 @@ def every_code_but(text):
 
 # Key files that cases read as redirected input: name, bytes.
 KEY_FILES = {
-    "KQ1.TXT": b"aaaaaaaay",
+    "KQ1.TXT": b"a" * 8 + b"y",
     "KQ2.TXT": b"\xc3Y",
-    "KQ3.TXT": "\u00e9".encode() * 8 + b"y",
+    "KQ3.TXT": "\u00e9".encode() * 9 + b"y",
+    "KQ4.TXT": b"a" * 9 + b"y",
 }
 
 
@@ -350,7 +351,8 @@ def redirected(name):
     return [f"<{name}"]
 
 
-# name, code page, answer list ("*": every code; else UTF-16 units), records, status
+# name, code page (input/output where they differ), answer list ("*": every
+# code; else UTF-16 units), records, status
 KEY_RECORD_CASES = [
     ("Tab is 9", 437, "*", press(0x09, 0x0F, "\t"), 9),
     ("Shift-Tab is 0 15", 437, "*", press(0x09, 0x0F, "\t", held="Shift"), 15),
@@ -381,12 +383,14 @@ KEY_RECORD_CASES = [
     ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
     # The queue of ready key bytes must start again once it is empty, and
     # hand out no byte that was not a key: every code but the keys is listed.
-    ("nine keys, the answer last", 437, every_code_but("a"), typed("aaaaaaaay"), ord("y")),
+    ("nine keys, the answer last", 437, every_code_but("a"), typed("a" * 8 + "y"), ord("y")),
+    ("ten keys, the answer last", 437, every_code_but("a"), typed("a" * 9 + "y"), ord("y")),
     ("four cursor keys, then the answer", 437, every_code_but("H"),
      [r for _ in range(4) for r in press(0x26, 0x48, state=ENHANCED)] + typed("y"), ord("y")),
-    ("UTF-8: nine keys, the answer last", 65001, every_code_but("\u00e9"), typed("\u00e9" * 8 + "y"), ord("y")),
+    ("UTF-8: ten keys, the answer last", 65001, every_code_but("\u00e9"), typed("\u00e9" * 9 + "y"), ord("y")),
     ("file: nine bytes, the answer last", 437, every_code_but("a"), redirected("KQ1.TXT"), ord("y")),
-    ("UTF-8 file: nine keys, the answer last", 65001, every_code_but("\u00e9"), redirected("KQ3.TXT"),
+    ("file: ten bytes, the answer last", 437, every_code_but("a"), redirected("KQ4.TXT"), ord("y")),
+    ("UTF-8 file: ten keys, the answer last", 65001, every_code_but("\u00e9"), redirected("KQ3.TXT"),
      ord("y")),
     ("UTF-8 file: a stray lead byte comes as itself before the next key", 65001, "*", redirected("KQ2.TXT"),
      0xC3),
@@ -412,6 +416,8 @@ KEY_RECORD_CASES = [
     ("UTF-8: Alt with keypad 1 3 0 is \u00e9, 130", 65001, "*",
      alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
     ("UTF-8: Alt-1 is 0 120", 65001, "*", press(0x31, 0x02, "1", held="left Alt"), 120),
+    # Text follows the output code page, whatever the input's.
+    ("UTF-8 output, code page 437 input: \u00e9 is 130", "437/65001", character("\u00e9"), typed("\u00e9"), 130),
 ] + [
     (f"{held} {letter} is 0 {scan}", 437, "*", press(ord(letter), scan, letter.lower(), held=held), scan)
     for held in ["left Alt", "right Alt"] for letter, scan in [("Q", 16), ("P", 25), ("A", 30), ("L", 38),

@@ -4,7 +4,8 @@
 // RESULTS. One Wine start runs every case.
 //
 // A line of CASES: code page, answer list, then the records, blank-separated.
-//   code page  console input and output code page for the run (437, 65001...)
+//   code page  console input and output code page for the run (437, 65001...),
+//              or the input's and the output's apart: 437/65001
 //   list       "*" for every code 1..255 (each as code page 437 shows it), so
 //              the status is the first byte the keys give, or "*-" and the
 //              codes in hex to leave out; or UTF-16 units in hex; each
@@ -204,9 +205,12 @@ bool run_case(char* text, HANDLE input, FILE* results)
     records[records_used++] = key_record(true, VK_MULTIPLY, 0x37, no_key_mark, 0);
     records[records_used++] = key_record(false, VK_MULTIPLY, 0x37, no_key_mark, 0);
 
-    UINT const code_page = static_cast<UINT>(std::strtoul(code_page_word, nullptr, 10));
-    SetConsoleCP(code_page);
-    SetConsoleOutputCP(code_page);
+    char* end;
+    UINT const input_code_page = static_cast<UINT>(std::strtoul(code_page_word, &end, 10));
+    UINT const output_code_page = *end == '/' ? static_cast<UINT>(std::strtoul(end + 1, nullptr, 10))
+                                              : input_code_page;
+    SetConsoleCP(input_code_page);
+    SetConsoleOutputCP(output_code_page);
     // Nothing of the case before may be read in this one.
     FlushConsoleInputBuffer(input);
     DWORD written = 0;
