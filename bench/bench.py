@@ -3,7 +3,8 @@
 
 Run from the source tree after building the presets (bash tests/all.sh):
     python3 bench/bench.py
-Each row names the goal and the command behind the figure.
+Each row names the goal and the command behind the figure; a figure that
+misses its goal is marked MISSED, and then the run ends with status 1.
 """
 
 import fcntl
@@ -20,11 +21,14 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
+# The DLLs every Windows has, the only ones the .exe files may import.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 rows = []
 
 
-def row(figure, value, goal, command):
-    rows.append((figure, value, goal, command))
+def row(figure, value, goal, command, met=None):
+    """met: whether the figure meets its goal; None where it has none."""
+    rows.append((figure, value, goal, command, met))
 
 
 def instructions(argv, locale="C"):
@@ -38,21 +42,43 @@ def instructions(argv, locale="C"):
 
 
 def flank_instructions():
-    flank = BUILD / "default" / "flank"
-    if not shutil.which("valgrind") or not flank.exists():
+    if not shutil.which("valgrind"):
         return
     true = instructions(["/bin/true"])
-    for locale, goal in [("C", "<= 1.05"), ("C.UTF-8", "<= 1.5")]:
+    dynamic_flank_instructions(true)
+    static_flank_instructions(true)
+
+
+def dynamic_flank_instructions(true):
+    flank = BUILD / "default" / "flank"
+    if not flank.exists():
+        return
+    for locale, goal in [("C", 1.05), ("C.UTF-8", 1.5)]:
         own = instructions([str(flank), *USAGE_EXAMPLE], locale)
         command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
         row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command)
-        row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", goal, f"beside /bin/true ({true:,})")
+        row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", f"<= {goal}", f"beside /bin/true ({true:,})",
+            own / true <= goal)
         # printf of the line FLANK wrote, in the same locale.
         line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
                               env=dict(os.environ, LC_ALL=locale)).stdout
         printf = instructions(["/usr/bin/printf", "%s", line], locale)
         row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
-            f"beside /usr/bin/printf of the same line ({printf:,})")
+            f"beside /usr/bin/printf of the same line ({printf:,})", own / printf <= 0.45)
+
+
+def static_flank_instructions(true):
+    """The static musl build: no loader and no library to map, which is
+    nearly all that a dynamic program's start costs."""
+    flank = BUILD / "static" / "flank"
+    if not flank.exists():
+        return
+    for locale in ["C", "C.UTF-8"]:
+        own = instructions([str(flank), *USAGE_EXAMPLE], locale)
+        row(f"static flank instructions, LC_ALL={locale}", f"{own:,}", "",
+            f"LC_ALL={locale} valgrind --tool=callgrind build/static/flank " + " ".join(USAGE_EXAMPLE))
+        row(f"static flank / true, LC_ALL={locale}", f"{own / true:.3f}", "<= 0.05", f"beside /bin/true ({true:,})",
+            own / true <= 0.05)
 
 
 def on_terminal(answers):
@@ -80,7 +106,8 @@ def pickone_waiting():
     os.write(master, b"y")
     process.wait()
     os.close(master)
-    row("pickone CPU while waiting 2 s", f"{ticks} ticks", "0 ticks", "utime+stime from /proc/PID/stat")
+    row("pickone CPU while waiting 2 s", f"{ticks} ticks", "0 ticks", "utime+stime from /proc/PID/stat",
+        ticks == 0)
 
     delays = []
     for _ in range(10):
@@ -91,23 +118,32 @@ def pickone_waiting():
         delays.append(time.monotonic() - start)
         os.close(master)
     delays.sort()
-    row("pickone lone Escape to exit", f"{delays[len(delays) // 2] * 1000:.0f} ms", "<= 60 ms",
-        "median of 10 at a pseudo-terminal")
+    median = delays[len(delays) // 2] * 1000
+    row("pickone lone Escape to exit", f"{median:.0f} ms", "<= 60 ms", "median of 10 at a pseudo-terminal",
+        median <= 60)
 
 
 def sizes():
     for name, goal in [("FLANK.COM", 1536), ("PICKONE.COM", 1024)]:
         path = BUILD / "dos" / name
         if path.exists():
-            row(f"{name} size", f"{path.stat().st_size:,} bytes", f"<= {goal:,}", f"stat build/dos/{name}")
+            row(f"{name} size", f"{path.stat().st_size:,} bytes", f"<= {goal:,}", f"stat build/dos/{name}",
+                path.stat().st_size <= goal)
+    for name in ["flank", "pickone"]:
+        path = BUILD / "static" / name
+        if path.exists():
+            row(f"static {name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/static/{name}",
+                path.stat().st_size <= 65536)
     for name in ["flank.exe", "pickone.exe"]:
         path = BUILD / "windows" / name
         if not path.exists():
             continue
-        row(f"{name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/windows/{name}")
+        row(f"{name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/windows/{name}",
+            path.stat().st_size <= 65536)
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True, text=True).stdout
-        dlls = ", ".join(re.findall(r"DLL Name: (\S+)", dump))
-        row(f"{name} imports", dlls, "system DLLs only", "x86_64-w64-mingw32-objdump -p")
+        dlls = re.findall(r"DLL Name: (\S+)", dump)
+        row(f"{name} imports", ", ".join(dlls), "system DLLs only", "x86_64-w64-mingw32-objdump -p",
+            bool(dlls) and {dll.lower() for dll in dlls} <= SYSTEM_DLLS)
 
 
 def fuzz_figures():
@@ -126,10 +162,14 @@ def main():
     sizes()
     fuzz_figures()
     widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]
-    print(f"{'figure':<{widths[0]}}  {'value':>{widths[1]}}  {'goal':<{widths[2]}}  how")
-    for figure, value, goal, command in rows:
-        print(f"{figure:<{widths[0]}}  {value:>{widths[1]}}  {goal:<{widths[2]}}  {command}")
-    return 0 if rows else 1
+    print(f"{'':<6}  {'figure':<{widths[0]}}  {'value':>{widths[1]}}  {'goal':<{widths[2]}}  how")
+    for figure, value, goal, command, met in rows:
+        mark = "MISSED" if met is False else ""
+        print(f"{mark:<6}  {figure:<{widths[0]}}  {value:>{widths[1]}}  {goal:<{widths[2]}}  {command}")
+    missed = sum(met is False for *_, met in rows)
+    if missed:
+        print(f"{missed} of the figures miss their goals")
+    return 0 if rows and not missed else 1
 
 
 if __name__ == "__main__":

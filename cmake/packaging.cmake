@@ -1,10 +1,15 @@
 # What `cmake --install` puts where, and the package CPack makes, per home.
 set(CPACK_PACKAGE_NAME flank-pickone)
 set(CPACK_PACKAGE_VENDOR "The FLANK and PICKONE authors")
-# Packagers set their own. The default's domain is reserved (RFC 2606) and
-# never delivers.
-set(PACKAGE_MAINTAINER "The FLANK and PICKONE authors <maintainers@flank-pickone.invalid>"
-    CACHE STRING "Name <address> of whoever maintains the packages")
+# Packagers set their own, on the command line or, to outlast the --fresh
+# configures of the test command, in the environment. The default's domain
+# is reserved (RFC 2606) and never delivers.
+if(DEFINED ENV{PACKAGE_MAINTAINER})
+    set(default_maintainer "$ENV{PACKAGE_MAINTAINER}")
+else()
+    set(default_maintainer "The FLANK and PICKONE authors <maintainers@flank-pickone.invalid>")
+endif()
+set(PACKAGE_MAINTAINER "${default_maintainer}" CACHE STRING "Name <address> of whoever maintains the packages")
 set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch-file helpers: a flanked line writer and a key picker")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -79,7 +84,26 @@ function(package_as_zip file_name)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
 endfunction()
 
-if(PLATFORM_HOME STREQUAL "posix")
+# The tarball likewise, by packaging/make_tarball.py.
+function(package_as_tarball file_name)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(CPACK_GENERATOR External PARENT_SCOPE)
+    set(CPACK_EXTERNAL_ENABLE_STAGING ON PARENT_SCOPE)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/tarball_package.cmake PARENT_SCOPE)
+    set(CPACK_TARBALL_PYTHON ${Python3_EXECUTABLE} PARENT_SCOPE)
+    set(CPACK_TARBALL_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/make_tarball.py PARENT_SCOPE)
+    set(CPACK_PACKAGE_FILE_NAME ${file_name} PARENT_SCOPE)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
+endfunction()
+
+if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
+    # One folder to unpack anywhere: the programs, their pages as they are,
+    # the licence and a README.
+    configure_file(packaging/README-Linux.txt ${PROJECT_BINARY_DIR}/README @ONLY)
+    install(TARGETS flank pickone RUNTIME DESTINATION .)
+    install(FILES man/flank.1 man/pickone.1 LICENSE ${PROJECT_BINARY_DIR}/README DESTINATION .)
+    package_as_tarball(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+elseif(PLATFORM_HOME STREQUAL "posix")
     set(doc_dir share/doc/${CPACK_PACKAGE_NAME})
     write_debian_copyright(${PROJECT_BINARY_DIR}/copyright)
     string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -102,6 +126,10 @@ if(PLATFORM_HOME STREQUAL "posix")
     endforeach()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 
+    # The install writes its list of files here; made now, it stays the
+    # builder's when the install runs through sudo, and no file in the
+    # build folder becomes root's.
+    file(TOUCH ${PROJECT_BINARY_DIR}/install_manifest.txt)
     install(TARGETS flank pickone RUNTIME DESTINATION bin)
     # Stripping, as Debian does, also drops the compilers' version notes.
     install(CODE "

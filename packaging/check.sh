@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks the packages that packaging/all.sh made in build/: lintian passes
-# the .deb, each zip carries the licence with CR LF line ends, and a second
+# the .deb, each zip carries the licence with CR LF line ends, the tarball
+# holds the static programs as built and nothing else, and a second
 # build of the same commit, in another folder under another clock and
 # umask, gives the same bytes in every program and package.
 set -euo pipefail
@@ -9,6 +10,7 @@ cd "$(dirname "$0")/.."
 # The programs of each home and everything in build/packages.
 products() {
     (cd "$1" && ls build/default/flank build/default/pickone \
+        build/static/flank build/static/pickone \
         build/dos/FLANK.COM build/dos/PICKONE.COM \
         build/windows/flank.exe build/windows/pickone.exe &&
         find build/packages -maxdepth 1 -type f | sort)
@@ -26,6 +28,32 @@ for entry in dos.zip:LICENSE.TXT windows.zip:LICENSE.txt; do
     unzip -p $zip_file "${entry#*:}" | cmp - "$crlf_licence"
     echo "${entry#*:} in $(basename $zip_file)"
 done
+
+echo "=== tarball"
+tarball=$(ls build/packages/flank-pickone-*-linux-*.tar.gz)
+top=$(basename "$tarball" .tar.gz)
+expected_entries="drwxr-xr-x root/root $top/
+-rw-r--r-- root/root $top/LICENSE
+-rw-r--r-- root/root $top/README
+-rwxr-xr-x root/root $top/flank
+-rw-r--r-- root/root $top/flank.1
+-rwxr-xr-x root/root $top/pickone
+-rw-r--r-- root/root $top/pickone.1"
+entries=$(tar -tvzf "$tarball" | awk '{print $1, $2, $6}')
+if [ "$entries" != "$expected_entries" ]; then
+    echo "$(basename "$tarball") holds:"
+    echo "$entries"
+    exit 1
+fi
+for member in flank pickone LICENSE flank.1 pickone.1; do
+    case $member in
+    flank | pickone) built=build/static/$member ;;
+    *.1) built=man/$member ;;
+    *) built=$member ;;
+    esac
+    tar -xOzf "$tarball" "$top/$member" | cmp - "$built"
+done
+echo "$(basename "$tarball"): the static programs, pages, LICENSE and README"
 
 echo "=== second build"
 if [ -n "$(git status --porcelain)" ]; then

@@ -28,10 +28,14 @@ void console_write(const char (&text)[N])
 }
 
 constexpr int end_of_input = -1;
+// At a console that converts text, a typed character that code page 437
+// lacks is one key: this plus the character's number, never a byte.
+constexpr int first_character_key = 0x100;
 
-// Waits for the next key byte, without echo. A key with no character code
-// arrives as two calls: 0, then its PC scan code. Returns end_of_input once
-// redirected input is used up.
+// Waits for the next key, without echo: a byte, or a character key. A key
+// with no character code arrives as two calls: 0, then its PC scan code.
+// Returns end_of_input once redirected input is used up or cannot be read
+// (the home has then said why on the error stream).
 int console_read_key();
 
 // How the console shows text: each home has its own console_text.h on the

@@ -3,7 +3,8 @@ judges their exit statuses with IF ERRORLEVEL, from the highest value down.
 
 Each case writes its standard output to O<n>.TXT (redirection first on the
 line: DOSBox's shell drops a redirection that follows an odd number of
-quotes) and appends "<n> ok" or "<n> bad" to R.TXT.
+quotes), where the shell can, its error output to S<n>.TXT, and appends
+"<n> ok" or "<n> bad" to R.TXT.
 """
 
 import pathlib
@@ -18,17 +19,21 @@ class Batch:
         self.tag = tag
         self.results = tag + RESULTS
         self.lines = []
-        self.checks = []  # (number, name, output file, expected bytes or None, status or None)
+        # (number, name, output file, expected bytes or None, status or None, error file or None)
+        self.checks = []
 
     def command(self, line):
         """Adds a line that is not judged, such as setting the stage for a run."""
         self.lines.append(line.encode() if isinstance(line, str) else line)
 
-    def run(self, name, command_line, status, expected=None, stdin=None, capture=True, expand=False):
+    def run(self, name, command_line, status, expected=None, stdin=None, capture=True, expand=False,
+            errors=False):
         """Adds one run; command_line is bytes exactly as the shell gets them.
         A status of None leaves the status unjudged. Without capture the
         output goes to the screen, and expected must be None. expand: the
-        line names environment variables (%NAME%) for the shell to expand."""
+        line names environment variables (%NAME%) for the shell to expand.
+        errors: the error output goes to a file and must stay empty (not
+        in DOS, whose shell cannot redirect it)."""
         bad = UNSAFE.intersection(command_line) - ({ord("%")} if expand else set())
         if bad:
             raise ValueError(f"{name}: the shell would act on {bytes(sorted(bad))!r}")
@@ -36,9 +41,12 @@ class Batch:
             raise ValueError(f"{name}: output on the screen cannot be compared")
         number = len(self.checks) + 1
         output = f"{self.tag}O{number}.TXT"
+        error_file = f"{self.tag}S{number}.TXT" if errors else None
         redirect = (f"> {output} " if capture else "") + (f"< {stdin} " if stdin else "")
-        self.lines.append(redirect.encode() + command_line)
-        self.checks.append((number, name, output, expected, status))
+        # Last on the line: Wine's cmd takes a 2 before the command for its first word.
+        error_redirect = f" 2> {error_file}" if errors else ""
+        self.lines.append(redirect.encode() + command_line + error_redirect.encode())
+        self.checks.append((number, name, output, expected, status, error_file))
         if status is None:
             # Only the output is judged.
             self.lines.append(f">> {self.results} ECHO {number} ok".encode())
@@ -62,6 +70,12 @@ class Batch:
         lines += [l.encode() if isinstance(l, str) else l for l in footer]
         pathlib.Path(path).write_bytes(b"\r\n".join(lines) + b"\r\n")
 
+    def error_output(self, folder):
+        """What each run that kept it wrote to its error output, by name."""
+        return {name: (pathlib.Path(folder) / error_file).read_bytes()
+                for _, name, _, _, _, error_file in self.checks
+                if error_file and (pathlib.Path(folder) / error_file).exists()}
+
     def judge(self, folder):
         """Reads what the shell left behind; returns (name, ok, detail) per run."""
         folder = pathlib.Path(folder)
@@ -73,7 +87,8 @@ class Batch:
                 if len(fields) == 2:
                     verdicts[int(fields[0])] = fields[1]
         outcome = []
-        for number, name, output, expected, status in self.checks:
+        errors = self.error_output(folder)
+        for number, name, output, expected, status, _ in self.checks:
             problems = []
             verdict = verdicts.get(number)
             if verdict is None:
@@ -86,5 +101,7 @@ class Batch:
                 got = path.read_bytes() if path.exists() else None
                 if got != expected:
                     problems.append(f"wrote {got[:90] if got else got!r}, expected {expected[:90]!r}")
+            if errors.get(name):
+                problems.append(f"wrote to the error output {errors[name][:200]!r}")
             outcome.append((name, not problems, "; ".join(problems)))
         return outcome

@@ -94,6 +94,22 @@ def report(results):
     return 1 if failed else 0
 
 
+# PICKONE with redirected input, in every home: name, bytes of the input
+# (None: the null device), arguments, status.
+PICKONE_REDIRECTED = [
+    ("answer after ignored bytes", b"x?N", [b"YyNn"], 78),
+    ("case matters", b"Yy", [b"y"], 121),
+    ("byte 186 as itself", b"\xba", [b"\xba"], 186),
+    ("file with no accepted byte gives 255", b"abc", [b"z"], 255),
+    ("empty file gives 255", b"", [b"z"], 255),
+    ("null device gives 255", None, [b"z"], 255),
+    ("arguments after the list are ignored", b"aN", [b"YN", b"abc"], 78),
+    ("a blank in the list is an answer", b"x y", [b"Y N"], 32),
+    ("more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], 121),
+    ("an empty list accepts no byte", b"ab y", [b""], 255),
+]
+
+
 # The README's example scripts (examples/): keys fed to standard input, the
 # answer line they end with, and the exit status of the shell and cmd.exe forms.
 EXAMPLE_RUNS = [

@@ -93,6 +93,20 @@ def launched_runs(batch, folder, build):
     batch.run("PICKONE's usage screen refused still gives 255", b"LAUNCH W PICKONE.COM", 255, b"")
 
 
+# IOCTL 4400h gives a file's drive number in the low bits, where a device
+# has its kind: a file on E: has the null device's bit, one on D: the console's.
+OTHER_DRIVES = ["E", "D"]
+
+
+def other_drive_runs(batch, folder):
+    """PICKONE reading a key file on another drive: a file all the same."""
+    for drive in OTHER_DRIVES:
+        (folder / drive).mkdir()
+        (folder / drive / "K.TXT").write_bytes(b"xy")
+        batch.run(f"PICKONE reading a file on drive {drive}:", b"PICKONE y", ord("y"), b"",
+                  stdin=f"{drive}:\\K.TXT")
+
+
 def console_runs(batch):
     """PICKONE at the console, with its keys waiting in the BIOS buffer; the
     screen, cleared first, is saved to show that nothing was echoed."""
@@ -124,13 +138,17 @@ def main(build, tools):
     example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
     launched_runs(batch, folder, build)
     # Last: a PICKONE that misses its keys waits for ever.
+    other_drive_runs(batch, folder)
     console_runs(batch)
     batch.write(folder / "RUN.BAT", header=["@ECHO OFF"], footer=["EXIT"])
     (folder / "dosbox.conf").write_text(DOSBOX_CONFIG)
 
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=str(folder))
     command = [dosbox, "-conf", str(folder / "dosbox.conf"),
-               "-c", f"mount c {folder}", "-c", "c:", "-c", "RUN.BAT"]
+               "-c", f"mount c {folder}"]
+    for drive in OTHER_DRIVES:
+        command += ["-c", f"mount {drive.lower()} {folder / drive}"]
+    command += ["-c", "c:", "-c", "RUN.BAT"]
     try:
         subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=TIMEOUT)

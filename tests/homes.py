@@ -7,20 +7,9 @@ import shutil
 import sys
 
 from batch import Batch
-from cases import EXAMPLE_RUNS, example_output, flank_cases, usage
+from cases import EXAMPLE_RUNS, PICKONE_REDIRECTED, example_output, flank_cases, quote_argument, usage
 
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE
-
-# name, bytes in the key file (None: NUL), answers, status
-PICKONE_REDIRECTED = [
-    ("answer after ignored bytes", b"x?N", b"YyNn", 78),
-    ("case matters", b"Yy", b"y", 121),
-    ("byte 186 as itself", b"\xba", b"\xba", 186),
-    ("file with no accepted byte gives 255", b"abc", b"z", 255),
-    ("empty file gives 255", b"", b"z", 255),
-    ("NUL gives 255", None, b"z", 255),
-]
-
 
 def require(tool):
     """Returns the tool's path; when missing, skips (or fails in CI) and exits."""
@@ -56,19 +45,21 @@ def standard_batch(folder, home, flank, pickone, full_row_end, line_end=b"\r\n")
         batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status,
                   case.expected(line_end, full_row_end))
     batch.run("PICKONE usage", pickone, 255, usage("pickone").replace(b"\n", line_end))
-    for number, (name, keys, answers, status) in enumerate(PICKONE_REDIRECTED, 1):
+    for number, (name, keys, args, status) in enumerate(PICKONE_REDIRECTED, 1):
         stdin = "NUL"
         if keys is not None:
             stdin = f"K{number}.TXT"
             (folder / stdin).write_bytes(keys)
-        batch.run(f"PICKONE {name}", pickone + b" " + answers, status, b"", stdin=stdin)
+        tail = b" ".join(quote_argument(arg) for arg in args)
+        batch.run(f"PICKONE {name}", pickone + b" " + tail, status, b"", stdin=stdin)
     return batch
 
 
-def example_runs(batch, folder, command, judge_status, line_end=b"\r\n"):
-    """Runs the example batch file with each answer fed to standard input."""
+def example_runs(batch, folder, command, judge_status, line_end=b"\r\n", errors=False, where=""):
+    """Runs the example batch file with each answer fed to standard input.
+    errors: its error output must stay empty; where: said in each run's name."""
     for number, (name, keys, answer, status) in enumerate(EXAMPLE_RUNS, 1):
-        stdin = f"E{number}.TXT"
+        stdin = f"{batch.tag}E{number}.TXT"
         (folder / stdin).write_bytes(keys)
-        batch.run(f"example batch file, {name}", command, status if judge_status else None,
-                  example_output(answer, line_end), stdin=stdin)
+        batch.run(f"example batch file{where}, {name}", command, status if judge_status else None,
+                  example_output(answer, line_end), stdin=stdin, errors=errors)

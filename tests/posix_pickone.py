@@ -1,6 +1,7 @@
 """PICKONE end to end: at a real pseudo-terminal, and with redirected input."""
 
 import fcntl
+import json
 import os
 import pathlib
 import resource
@@ -14,7 +15,7 @@ import tempfile
 import termios
 import time
 
-from cases import report, usage
+from cases import PICKONE_REDIRECTED, report, usage
 from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
@@ -26,11 +27,12 @@ UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
 
 class Terminal:
     """PICKONE (or a command that starts it) on a fresh pseudo-terminal as its
-    controlling terminal, with input_flags added to the terminal's modes and
-    the signals in ignored ignored, as a caller may leave them."""
+    controlling terminal (unless controlling is False), with input_flags added
+    to the terminal's modes and the signals in ignored ignored and those in
+    blocked blocked, as a caller may leave them."""
 
-    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), cwd=None,
-                 env=BYTES):
+    def __init__(self, answers, typed_ahead=b"", command=None, input_flags=0, ignored=(), blocked=(),
+                 cwd=None, env=BYTES, controlling=True, stderr=None):
         self.master, slave = os.openpty()
         if input_flags:
             mode = termios.tcgetattr(slave)
@@ -42,17 +44,18 @@ class Terminal:
 
         def control_terminal():
             os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if controlling:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
             # Whatever this test was started with (a background job ignores SIGINT).
-            signal.pthread_sigmask(signal.SIG_SETMASK, [])
+            signal.pthread_sigmask(signal.SIG_SETMASK, blocked)
             for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
                 signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
 
         if isinstance(answers, str):
             answers = answers.encode("latin-1")
         self.process = subprocess.Popen(command or [PROGRAM, answers], stdin=slave, stdout=slave,
-                                        stderr=slave, env=env, preexec_fn=control_terminal, cwd=cwd)
+                                        stderr=stderr or slave, env=env, preexec_fn=control_terminal, cwd=cwd)
         os.close(slave)
         self.output = b""
 
@@ -124,6 +127,9 @@ KEY_CASES = [
     ("Escape sequence split across reads", "\x1bH", [b"\x1b", b"[", b"A"], 72),
     ("F10 through its scan code", "D", [b"\x1b[21~"], 68),
     ("byte 186 as itself", "\xba", [b"\xba"], 186),
+    ("more keys than the queue holds at once", "y", [b"aaaaaaaaaaay"], ord("y")),
+    ("UTF-8 bytes stay bytes at a byte terminal", b"\xc3", [b"\xc3\xa9"], 0xC3),
+    ("Alt with a high byte drops no key after it", b"\xba", [b"\x1b\xe9\xba"], 186),
 ]
 
 
@@ -142,13 +148,47 @@ UTF8_KEY_CASES = [
     ("UTF-8: \u00e9 gives its DOS code 130", "\u00e9\u00c9".encode(), [b"x", "\u00e9".encode()], 130),
     ("UTF-8: \u00c9 gives 144", "\u00e9\u00c9".encode(), ["\u00c9".encode()], 144),
     ("UTF-8: a character split across reads", "\u00e9".encode(), [b"\xc3", b"\xa9"], 130),
-    ("UTF-8: no DOS code, matched byte by byte", "\u20ac".encode(), ["\u20ac".encode()], 0xE2),
+    ("UTF-8: no DOS code: its last byte", "\u20ac".encode(), ["\u20ac".encode()], 0xAC),
+    ("UTF-8: \u20ac is not \u00e9", "\u00e9\u00c9".encode(), ["\u20ac".encode(), "\u00c9".encode()], 144),
+    ("UTF-8: \u0414 is not \u00f6", "\u00e4\u00c4\u00f6\u00d6".encode(), ["\u0414".encode(), "\u00d6".encode()], 153),
+    ("UTF-8: \u042f is not in \u0414\u0434\u041d\u043d", "\u0414\u0434\u041d\u043d".encode(),
+     ["\u042f".encode(), "\u0414".encode()], 148),
     ("UTF-8: a stray byte is its own code", b"\xe9", [b"\xe9"], 0xE9),
     ("UTF-8: scan codes are never joined", b"\x85", [b"\x1b[23~"], 133),
+    ("UTF-8: a stray lead byte comes before the cursor key after it", b"\xc3H", [b"\xc3\x1b[A"], 0xC3),
+    ("UTF-8: Alt with a lone lead byte drops no key after it", b"y", [b"\x1b\xc3y"], ord("y")),
+    ("UTF-8: Alt with a byte that starts no character drops no key after it", b"\x80",
+     [b"\x1b\xc0\x80"], 0x80),
     # Alt with a key of no DOS code of ours is swallowed: all of its bytes.
     ("UTF-8: Alt with \u00e9 leaves no stray byte", b"\xa9" + "\u00e9".encode(),
      [b"\x1b\xc3\xa9", "\u00e9".encode()], 130),
 ]
+
+
+# Whole characters at a UTF-8 console, typed and from a pipe: the answers,
+# and each key typed alone with the status it must give.
+CHARACTER_CASES = [
+    ("\u0414\u0434\u041d\u043d", [("\u0414", 148), ("\u0434", 180), ("\u041d", 157), ("\u043d", 189)]),
+    # The status of a listed code is taken: the next one up.
+    ("\u00f6\u0414", [("\u00f6", 148), ("\u0414", 149)]),
+    # A repeat takes no status of its own.
+    ("\u0414\u0414\u0514", [("\u0514", 149)]),
+]
+
+
+def character_cases(results):
+    for answers, keys in CHARACTER_CASES:
+        for key, expected in keys:
+            name = f"UTF-8: {key} in the list {answers} gives {expected}"
+            term = Terminal(answers.encode(), env=UTF8)
+            term.wait_until_taken()
+            term.type(key.encode())
+            status = term.finish()
+            check(results, name, [] if status == expected else [f"status {status}, expected {expected}"])
+            run = subprocess.run([PROGRAM, answers.encode()], input=key.encode(), capture_output=True, env=UTF8,
+                                 timeout=TIMEOUT)
+            check(results, f"pipe, {name}",
+                  [] if run.returncode == expected else [f"status {run.returncode}, expected {expected}"])
 
 
 def key_cases(results):
@@ -195,6 +235,7 @@ def signal_cases(results):
         ("SIGPWR", send(signal.SIGPWR), signal.SIGPWR),
         ("SIGPIPE", send(signal.SIGPIPE), signal.SIGPIPE),
         ("a real-time signal", send(signal.SIGRTMIN + 3), signal.SIGRTMIN + 3),
+        ("the last real-time signal", send(signal.SIGRTMAX), signal.SIGRTMAX),
         ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
     ]:
         term = Terminal("y")
@@ -225,6 +266,65 @@ def ignored_signals(results):
         if not term.restored():
             problems.append("terminal modes not restored")
         check(results, f"{name} ignored by the caller stays ignored", problems)
+
+
+def other_callers(results):
+    """Callers that leave things otherwise than a shell in front would."""
+    for name, settings, deliver, expected in [
+        # tcgetpgrp fails: no job control, and no waiting for a front that never comes.
+        ("a terminal that is not the controlling one is read", dict(controlling=False),
+         lambda t: t.type(b"xy"), ord("y")),
+        ("SIGTERM blocked by the caller still ends it", dict(blocked=[signal.SIGTERM]),
+         send(signal.SIGTERM), -signal.SIGTERM),
+        ("an empty list waits for the break key", dict(answers=b""),
+         lambda t: (t.type(b"y \r\x1b[A", pause=0.1), t.type(b"\x03")), -signal.SIGINT),
+    ]:
+        settings.setdefault("answers", b"y")
+        term = Terminal(**settings)
+        taken = term.echo_is(False)
+        if taken:
+            deliver(term)
+        status = term.finish()
+        problems = [] if taken else ["terminal never taken"]
+        if status != expected:
+            problems.append(f"status {status}, expected {expected}")
+        if not term.restored():
+            problems.append("terminal modes not restored")
+        check(results, name, problems)
+
+
+def terminal_gone(results):
+    """The terminal closes under a PICKONE that ignores SIGHUP (nohup): that
+    is the end of its input, 255 without a word, not a wait for ever."""
+    with tempfile.TemporaryFile() as errors:
+        term = Terminal("y", ignored=[signal.SIGHUP], stderr=errors)
+        term.wait_until_taken()
+        os.close(term.master)
+        try:
+            status = term.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            term.process.kill()
+            status = "hung"
+        errors.seek(0)
+        said = errors.read()
+    problems = [] if status == 255 else [f"status {status}, expected 255"]
+    if said:
+        problems.append(f"said {said!r}")
+    check(results, "a terminal that goes away ends the input", problems)
+
+
+def job_control_scenarios(results):
+    """Each scenario in a session of its own, led by tests/job_control.py."""
+    leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
+    for scenario in ["taken away", "orphaned", "stopped and continued", "changed while stopped",
+                     "started behind", "started behind, SIGTTOU ignored", "started behind, then signalled"]:
+        run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
+                             capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
+        try:
+            problems = json.loads(run.stdout)
+        except ValueError:
+            problems = [f"the session leader failed: {run.stderr.strip()[-300:]}"]
+        check(results, f"job control: {scenario}", problems)
 
 
 def stopped_from_outside(results):
@@ -443,18 +543,23 @@ def killed_while_stopped(results):
 
 
 def redirected(results):
-    for case in [
-        ("pipe bytes unchanged, no decoding", b"x\x1b[A", "[", ord("[")),
-        ("pipe Enter as it stands", b"\n", "\n", 10),
-        ("end of input gives 255", b"abc", "z", 255),
-        ("empty input gives 255", b"", "z", 255),
-        ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", "\u00e9\u00c9", 130, UTF8),
-        ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", b"\xc3", 0xC3, UTF8),
-    ]:
-        name, stdin, answers, expected = case[:4]
-        env = case[4] if len(case) > 4 else BYTES
-        run = subprocess.run([PROGRAM, answers], input=stdin, capture_output=True, env=env,
-                             timeout=TIMEOUT)
+    """The shared table from a file, as the other homes run it; then pipes."""
+    cases = [(f"file: {name}", keys, args, status, BYTES, False) for name, keys, args, status in PICKONE_REDIRECTED]
+    cases += [(*case, True) for case in [
+        ("pipe: bytes unchanged, no decoding", b"x\x1b[A", [b"["], ord("["), BYTES),
+        ("pipe: Enter as it stands", b"\n", [b"\n"], 10, BYTES),
+        ("pipe: more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], ord("y"), BYTES),
+        ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", ["\u00e9\u00c9".encode()], 130, UTF8),
+        ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", [b"\xc3"], 0xC3, UTF8),
+        ("UTF-8 pipe: \u0414 is not \u00f6", "\u0414\u00d6".encode(), ["\u00e4\u00c4\u00f6\u00d6".encode()], 153, UTF8),
+    ]]
+    for name, stdin, args, expected, env, pipe in cases:
+        with open(os.devnull, "rb") if stdin is None else tempfile.TemporaryFile() as source:
+            if not pipe and stdin is not None:
+                source.write(stdin)
+                source.seek(0)
+            run = subprocess.run([PROGRAM, *args], capture_output=True, env=env, timeout=TIMEOUT,
+                                 **(dict(input=stdin) if pipe else dict(stdin=source)))
         problems = []
         if run.returncode != expected:
             problems.append(f"status {run.returncode}, expected {expected}")
@@ -462,10 +567,45 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r} {run.stderr!r}")
         check(results, name, problems)
 
-    # What PICKONE does not take stays in the file for the next reader.
-    with open(os.devnull, "rb") as null:
-        run = subprocess.run([PROGRAM, "y"], stdin=null, capture_output=True, env=BYTES, timeout=TIMEOUT)
-    check(results, "/dev/null gives 255", [] if run.returncode == 255 else [f"status {run.returncode}"])
+    # A parent's non-blocking setting on a shared pipe is no end of input.
+    read, write = os.pipe()
+    os.set_blocking(read, False)
+    process = subprocess.Popen([PROGRAM, "y"], stdin=read, env=BYTES)
+    time.sleep(0.3)
+    os.write(write, b"y")
+    try:
+        status = process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = "hung"
+    os.close(read)
+    os.close(write)
+    check(results, "a non-blocking pipe is waited on", [] if status == ord("y") else [f"status {status}"])
+
+    # Input that cannot be read says why.
+    folder = os.open("/", os.O_RDONLY)
+    is_folder = subprocess.run([PROGRAM, "y"], stdin=folder, capture_output=True, env=BYTES, timeout=TIMEOUT)
+    os.close(folder)
+    closed = subprocess.run([PROGRAM, "y"], capture_output=True, env=BYTES, timeout=TIMEOUT,
+                            preexec_fn=lambda: os.close(0))
+    for name, run, cause in [("a folder", is_folder, "Is a directory"),
+                             ("closed input", closed, "Bad file descriptor")]:
+        message = f"pickone: cannot read the keys: {cause}\n".encode()
+        problems = [] if run.returncode == 255 else [f"status {run.returncode}"]
+        if run.stderr != message or run.stdout:
+            problems.append(f"wrote {run.stdout!r}, {run.stderr!r}")
+        check(results, f"{name} gives 255 and says why", problems)
+
+    # A lead byte that nothing continues: the byte read ahead goes back to a file.
+    with tempfile.TemporaryFile() as source:
+        source.write(b"\xc3y")
+        source.seek(0)
+        run = subprocess.run([PROGRAM, b"\xc3"], stdin=source, env=UTF8, timeout=TIMEOUT)
+        rest = source.read()
+    check(results, "UTF-8 file: a byte read ahead goes back",
+          [] if run.returncode == 0xC3 and rest == b"y" else [f"status {run.returncode}, left {rest!r}"])
+
+    # What PICKONE does not take stays in the pipe for the next reader.
     read, write = os.pipe()
     os.write(write, b"aby")
     os.close(write)
@@ -492,9 +632,13 @@ def main(program):
     results = []
     usage_screen(results)
     key_cases(results)
+    character_cases(results)
     typed_ahead(results)
     signal_cases(results)
     ignored_signals(results)
+    other_callers(results)
+    terminal_gone(results)
+    job_control_scenarios(results)
     stopped_from_outside(results)
     time_limits(results)
     job_control(results)

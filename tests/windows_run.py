@@ -5,6 +5,7 @@ own tool (windows/put_keys.cpp) writes into the console input."""
 
 import os
 import pathlib
+import re
 import shlex
 import shutil
 import subprocess
@@ -19,6 +20,15 @@ from panes import wait_for_echo, wait_for_file
 TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.
 KEY_TIMEOUT = 30
+# Now and then (a few starts in ten thousand, Wine 8.0) Wine's cmd does not
+# find a program that is there when a batch file names it without its .exe,
+# and says so: the program never ran, and its line is missing from the
+# output. Named with its .exe it was found every time.
+# The tests' own lines name cmd.exe, flank.exe and pickone.exe in full.
+WINE_MISSED_PROGRAM = re.compile(rb"Can't recognize '(flank|pickone) [^\r\n]*' as an internal or "
+                                 rb"external command, or batch script\.\r?\n")
+# The example runs again when that alone went wrong, this often at most.
+EXAMPLE_TRIES = 5
 
 
 def wine_environment(build):
@@ -29,20 +39,50 @@ def wine_environment(build):
 def batch_runs(wine, build, folder, env):
     batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe",
                            full_row_end=True)
-    example_runs(batch, folder, b"cmd /c box.cmd", judge_status=True)
     # Where Windows ends the program's name decides where the arguments start.
     (folder / "my tools").mkdir()
     shutil.copy(folder / "flank.exe", folder / "my tools" / "flank.exe")
     for name, line in [("quoted program name with a blank", b'"my tools\\flank.exe" 0 91 1 ab 5 93'),
                        ("tab after the program name", b"flank.exe\t0 91 1 ab 5 93")]:
         batch.run(f"FLANK {name}", line, 0, b"[ab  ]\r\n")
-    batch.write(folder / "RUN.BAT", header=["@ECHO OFF"])
+    run_batch(wine, folder, batch, "RUN.BAT", env)
+    return batch.judge(folder)
+
+
+def run_batch(wine, folder, batch, name, env):
+    batch.write(folder / name, header=["@ECHO OFF"])
     try:
-        subprocess.run([wine, "cmd", "/c", "RUN.BAT"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        subprocess.run([wine, "cmd", "/c", name], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         print(f"cmd.exe did not finish within {TIMEOUT} s")
-    return batch.judge(folder)
+
+
+def example_batch_runs(wine, folder, env):
+    """box.cmd as a user runs it, with its error output kept: in its own
+    folder, and from another one, where it must find the programs beside
+    itself. A run that failed only because Wine's cmd missed a program makes
+    all of them run again; any other fault, a lost write or a word from FLANK
+    on the error output among them, is judged at once."""
+    away = folder / "elsewhere"
+    away.mkdir(exist_ok=True)
+    for attempt in range(1, EXAMPLE_TRIES + 1):
+        outcome, missed = [], []
+        for where, tag, command in [(folder, f"X{attempt}", b"cmd.exe /c box.cmd"),
+                                    (away, f"A{attempt}", b"cmd.exe /c ..\\box.cmd")]:
+            batch = Batch(tag=tag)
+            example_runs(batch, where, command, judge_status=True, errors=True,
+                         where="" if where == folder else " from another folder")
+            run_batch(wine, where, batch, f"{tag}.BAT", env)
+            errors = batch.error_output(where)
+            for name, ok, detail in batch.judge(where):
+                outcome.append((name, ok, detail))
+                if not ok and errors.get(name) and not WINE_MISSED_PROGRAM.sub(b"", errors[name]):
+                    missed.append(name)
+        if not missed or len(missed) < sum(not ok for _, ok, _ in outcome):
+            return outcome
+        print(f"Wine's cmd missed a program in {len(missed)} example runs: try {attempt} of {EXAMPLE_TRIES}")
+    return outcome
 
 
 def direct_runs(wine, folder, env, tools):
@@ -82,6 +122,14 @@ def direct_runs(wine, folder, env, tools):
         results.append((f"{program} to a closed Windows pipe gives {status} quietly",
                          run.returncode == status and not run.stderr,
                          f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+
+    # Input that cannot be read is said, in one line, and ends with 255.
+    run = subprocess.run([wine, "pickone.exe", "y"], cwd=folder, env=env, capture_output=True,
+                         preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
+    said = (run.stderr.startswith(b"pickone: cannot read the keys: ") and run.stderr.endswith(b"\r\n")
+            and run.stderr.count(b"\n") == 1)
+    results.append(("PICKONE with no standard input gives 255 and says why", run.returncode == 255 and said,
+                    f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
     return results
 
 
@@ -108,6 +156,8 @@ class Pane:
 UTF8_PICKONE_REDIRECTED = [
     ("UTF-8 file: \u00e9 gives its DOS code 130", b"x\xc3\xa9", "\u00e9\u00c9", 130),
     ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
+    ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00d6".encode(), "\u00e4\u00c4\u00f6\u00d6", 153),
+    ("UTF-8 file: \u0434 has a status of its own", "\u042f\u0434".encode(), "\u0414\u0434\u041d\u043d", 180),
 ]
 
 
@@ -187,6 +237,23 @@ def double_byte_console_runs(folder, env):
     return code_page_console_runs(folder, env, 932, "J", runs)
 
 
+def caller_code_page_runs(folder, env):
+    """box.cmd switches the console to code page 437 for its box and puts
+    the caller's page back."""
+    (folder / "PAGE.KEY").write_bytes(b"N")
+    done = folder / "PAGE.TXT"
+    pane = Pane(folder, env, "flank-page")
+    try:
+        pane.start("wine cmd /c 'chcp 850 > nul & cmd /c box.cmd < PAGE.KEY > PAGE.OUT & "
+                   f"chcp > PAGE.PRT & ren PAGE.PRT {done.name}'; sleep {TIMEOUT}")
+        finished = wait_for_file(done, TIMEOUT)
+    finally:
+        pane.stop()
+    page = done.read_bytes() if finished else None
+    return [("example batch file keeps the caller's code page", page == b"Active code page: 850\r\n",
+             f"chcp after it said {page!r}")]
+
+
 def full_row_runs(folder, env):
     """Two lines that fill column 79, one after the other, at the console:
     each on a row of its own, with no empty row between, at the DOS width and
@@ -228,6 +295,15 @@ CONSOLE_CASES = [
     ("console: a character the code page lacks is no key", "wine pickone.exe '?Y'", ["\u20ac", "Y"], ord("Y")),
     ("console: UTF-8 \u00e9 gives its DOS code 130",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
+    # Whole characters: none answers for a listed one that shares a byte with it.
+    ("console: UTF-8 \u20ac is not \u00e9",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00c9"], 144),
+    ("console: UTF-8 \u0414 is not \u00f6",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e4\u00c4\u00f6\u00d6'", ["\u0414", "\u00d6"], 153),
+] + [
+    (f"console: UTF-8 {key} in \u0414\u0434\u041d\u043d gives {status}",
+     "wine cmd /c 'chcp 65001 > nul & pickone.exe \u0414\u0434\u041d\u043d'", ["\u042f", key], status)
+    for key, status in [("\u0414", 148), ("\u0434", 180), ("\u041d", 157), ("\u043d", 189)]
 ]
 
 
@@ -396,21 +472,21 @@ KEY_RECORD_CASES = [
      0xC3),
     ("UTF-8 file: the key after a stray lead byte is kept", 65001, every_code_but("\u251c"),
      redirected("KQ2.TXT"), ord("Y")),
+    ("UTF-8: a letter is its own byte", 65001, "*", typed("Y"), 89),
     ("UTF-8: \u00e9 is its DOS code 130", 65001, "*", typed("\u00e9"), 130),
     ("UTF-8: \u00c9 is its DOS code 144", 65001, "*", typed("\u00c9"), 144),
-    ("UTF-8: \u20ac gives its first UTF-8 byte", 65001, "*", typed("\u20ac"), 0xE2),
-    ("UTF-8: AltGr-E (\u20ac) gives its first UTF-8 byte, not Alt-E", 65001, "*",
-     press(0x45, 0x12, "\u20ac", held="AltGr"), 0xE2),
-    ("UTF-8: a character beyond the BMP gives its first UTF-8 byte", 65001, "*",
-     surrogates("\U0001F600"), 0xF0),
-    ("UTF-8: a character beyond the BMP matches its bytes in the list", 65001,
-     "d83d,de00", surrogates("\U0001F600"), 0xF0),
-] + [
-    (f"UTF-8: a character beyond the BMP gives its byte {index}", 65001, every_code_but(leave_out),
-     surrogates("\U0001F600"), byte)
-    for index, (byte, leave_out) in enumerate([(0x9F, "\u2261"), (0x98, "\u2261\u0192"),
-                                               (0x80, "\u2261\u0192\u00ff")], 2)
-] + [
+    # Any other character is a key of its own, answered for only by itself
+    # in the list, with the last byte of its UTF-8 form.
+    ("UTF-8: \u20ac is no byte of the list", 65001, "*", typed("\u20ac"), NO_KEY),
+    ("UTF-8: \u20ac answers for itself with 172", 65001, character("\u20ac"), typed("\u20ac"), 0xAC),
+    ("UTF-8: AltGr-E (\u20ac) is \u20ac, not Alt-E", 65001, character("\u20ac"),
+     press(0x45, 0x12, "\u20ac", held="AltGr"), 0xAC),
+    ("UTF-8: a character beyond the BMP is no byte of the list", 65001, "*", surrogates("\U0001F600"), NO_KEY),
+    ("UTF-8: a character beyond the BMP answers for itself with 128", 65001, "d83d,de00",
+     surrogates("\U0001F600"), 0x80),
+    # U+1F640 has U+1F600's last UTF-8 byte: the next status up is its.
+    ("UTF-8: a character beyond the BMP is told from one of the same last byte", 65001,
+     "d83d,de00,d83d,de40", surrogates("\U0001F640"), 0x81),
     ("UTF-8: a lone high surrogate before a key is dropped", 65001, "*",
      press(VK_PACKET, 0, "\ud83d") + typed("Y"), 89),
     ("UTF-8: Alt with keypad 1 3 0 is \u00e9, 130", 65001, "*",
@@ -499,6 +575,8 @@ def main(build, tools):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
+    results += example_batch_runs(wine, folder, env)
+    results += caller_code_page_runs(folder, env)
     results += direct_runs(wine, folder, env, tools)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)

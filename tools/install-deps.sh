@@ -10,7 +10,13 @@ test_packages=("${build_packages[@]}"
     python3 libgtest-dev googletest valgrind tmux mandoc groff-base
     clang libclang-rt-dev g++-multilib dosbox wine wine64
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-    zip unzip dpkg-dev file lintian faketime git)
+    zip unzip dpkg-dev file lintian faketime git
+    musl-tools qemu-user locales)
+# Other processors: clang's cross sysroots and binutils, which install beside
+# g++-multilib where the cross g++ packages would remove it.
+for cross in aarch64-linux-gnu:arm64 arm-linux-gnueabihf:armhf s390x-linux-gnu:s390x; do
+    test_packages+=("binutils-${cross%%:*}" "libstdc++-12-dev-${cross#*:}-cross")
+done
 
 case ${1-} in
 build) wanted=("${build_packages[@]}") ;;

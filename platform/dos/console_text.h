@@ -33,4 +33,8 @@ inline void console_write_text(const char* text, std::size_t count)
     console_write(text, count);
 }
 
-inline void console_text_to_codes(char*) {}
+inline std::size_t console_text_key(const char* text, int& key)
+{
+    key = static_cast<unsigned char>(*text);
+    return key != 0 ? 1 : 0;
+}

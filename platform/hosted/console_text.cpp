@@ -99,23 +99,22 @@ void console_write_text(const char* text, std::size_t count)
     console_write(text + count - run, run);
 }
 
-void console_text_to_codes(char* text)
+std::size_t console_text_key(const char* text, int& key)
 {
+    auto const first = static_cast<unsigned char>(*text);
+    key = first;
+    if (first == 0)
+        return 0;
     if (!utf8_text)
-        return;
-    std::size_t const count = length_of(text);
-    std::size_t to = 0;
-    for (std::size_t from = 0; from < count;) {
-        char32_t character;
-        std::size_t const length = utf8_decode(unsigned_bytes(text + from), count - from, character);
-        unsigned char const code = length > 1 ? code_page_437_code(character) : 0;
-        if (code != 0) {
-            text[to++] = static_cast<char>(code);
-            from += length;
-        } else {
-            // Anything else is matched byte by byte.
-            text[to++] = text[from++];
-        }
-    }
-    text[to] = '\0';
+        return 1;
+    std::size_t available = 1;
+    while (available < utf8_longest && text[available] != '\0')
+        ++available;
+    char32_t character;
+    std::size_t const length = utf8_decode(unsigned_bytes(text), available, character);
+    if (length <= 1)
+        return 1;  // a byte of its own, as typed
+    unsigned char const code = code_page_437_code(character);
+    key = code != 0 ? code : first_character_key + static_cast<int>(character);
+    return length;
 }

@@ -24,7 +24,7 @@ void console_write_code(int code);
 // byte as its code page 437 character.
 void console_write_text(const char* text, std::size_t count);
 
-// Turns text, in place, into the codes the keyboard gives for it: at a UTF-8
-// console a character from code page 437's upper half becomes its one-byte
-// code. The result is never longer than the text.
-void console_text_to_codes(char* text);
+// Reads the first key of text, as the keyboard gives it: a byte, or at a
+// UTF-8 console a character as its code page 437 code where it has one and
+// as a character key where not. Returns the bytes taken; 0 at the end.
+std::size_t console_text_key(const char* text, int& key);

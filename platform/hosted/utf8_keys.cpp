@@ -5,9 +5,9 @@
 
 namespace {
 
-void append(KeyRun& run, unsigned char byte)
+void append(KeyRun& run, int key)
 {
-    run.bytes[run.count++] = byte;
+    run.keys[run.count++] = key;
 }
 
 } // namespace
@@ -42,38 +42,36 @@ KeyRun Utf8Keys::feed(unsigned char byte)
         return run;
 
     char32_t character = 0;
-    std::size_t const length = utf8_decode(bytes_, held_, character);
-    unsigned char const code = length == held_ ? code_page_437_code(character) : 0;
-    if (code == 0)
+    if (utf8_decode(bytes_, held_, character) != held_)
         return flush();
     held_ = 0;
-    append(run, code);
+    unsigned char const code = code_page_437_code(character);
+    append(run, code != 0 ? code : first_character_key + static_cast<int>(character));
     return run;
 }
 
-void KeyQueue::put(const unsigned char* bytes, int count)
+void KeyQueue::put(const int* keys, int count)
 {
     for (int i = 0; i < count; ++i)
-        ready_[count_++] = bytes[i];
+        ready_[count_++] = keys[i];
 }
 
 void KeyQueue::release_held()
 {
     KeyRun const held = joiner_.flush();
-    put(held.bytes, held.count);
+    put(held.keys, held.count);
 }
 
 void KeyQueue::take(const unsigned char* bytes, int count)
 {
-    if (!console_converts_text()) {
-        put(bytes, count);
-    } else if (count == 1) {
+    if (console_converts_text() && count == 1) {
         KeyRun const run = joiner_.feed(bytes[0]);
-        put(run.bytes, run.count);
-    } else {
-        release_held();
-        put(bytes, count);
+        put(run.keys, run.count);
+        return;
     }
+    release_held();
+    for (int i = 0; i < count; ++i)
+        put(bytes[i]);
 }
 
 int KeyQueue::next()

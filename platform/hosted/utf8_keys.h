@@ -1,13 +1,13 @@
-// Joins the UTF-8 bytes of one typed character into the byte a DOS keyboard
-// gives for it: a character from code page 437's upper half becomes its code
-// (é is 130); any other character comes out as its bytes, one by one, and so
-// does anything that is not valid UTF-8. Pure: bytes in, key bytes out.
+// Joins the UTF-8 bytes of one typed character into one key: a character
+// from code page 437's upper half becomes its code (é is 130), any other
+// character a character key; anything that is not valid UTF-8 comes out as
+// its bytes, one by one. Pure: bytes in, keys out.
 #pragma once
 
 #include "platform/utf8.h"
 
 struct KeyRun {
-    unsigned char bytes[utf8_longest];
+    int keys[utf8_longest];
     int count;
 };
 
@@ -18,6 +18,7 @@ public:
     // Nothing more follows for now: gives back what is held, as it came.
     KeyRun flush();
     bool pending() const { return held_ > 0; }
+    std::size_t held() const { return held_; }
 
 private:
     unsigned char bytes_[utf8_longest] = {};
@@ -25,25 +26,29 @@ private:
     std::size_t needed_ = 0;
 };
 
-// Key bytes on their way to the program, in the order they came. At a UTF-8
-// console the bytes of one typed character are joined into its code first.
+// Keys on their way to the program, in the order they came. At a UTF-8
+// console the bytes of one typed character are joined into one key first.
 class KeyQueue {
 public:
     // One key as the keyboard gave it: a character byte, joined at a UTF-8
     // console, or 0 and a scan code, which never is.
     void take(const unsigned char* bytes, int count);
-    // Bytes that are key codes already.
-    void put(const unsigned char* bytes, int count);
+    // Keys that are whole already.
+    void put(const int* keys, int count);
+    void put(int key) { put(&key, 1); }
     // Nothing more follows for now: lets go of what the joiner holds.
     void release_held();
     bool holding() const { return joiner_.pending(); }
-    // The next byte to hand out, or -1 when there is none.
+    // The next key to hand out, or -1 when there is none.
     int next();
+    // Bytes taken but not handed out, where each key came from one byte
+    // (as when input is redirected and the only keys are bytes read ahead).
+    std::size_t bytes_waiting() const { return static_cast<std::size_t>(count_ - next_) + joiner_.held(); }
 
 private:
     Utf8Keys joiner_;
     // Held bytes let go, then a whole key: never more between two reads.
-    unsigned char ready_[2 * utf8_longest] = {};
+    int ready_[2 * utf8_longest] = {};
     int count_ = 0;
     int next_ = 0;
 };

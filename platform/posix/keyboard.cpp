@@ -5,11 +5,13 @@
 
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/key_decoder.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -246,10 +248,26 @@ void act_on_signals()
         take_terminal();  // stopped by something else; the shell may have reset us
 }
 
+// Bytes read ahead and not used go back to a file for the next reader; a
+// pipe cannot take them back.
+void give_back_read_ahead()
+{
+    auto const unused = static_cast<off_t>(keys.bytes_waiting());
+    if (unused > 0)
+        lseek(input, -unused, SEEK_CUR);
+}
+
+int read_failed(int error)
+{
+    report_error("cannot read the keys", error);
+    return end_of_input;
+}
+
 void start()
 {
     if (!isatty(input)) {
         input_kind = Input::stream;
+        atexit(give_back_read_ahead);
         return;
     }
     input_kind = Input::terminal;
@@ -278,7 +296,7 @@ int wait_for_byte(int timeout_ms)
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return end_of_input;
+            return read_failed(errno);
         }
         if (ready == 0)
             return timed_out;
@@ -288,7 +306,7 @@ int wait_for_byte(int timeout_ms)
             return byte;
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        return end_of_input;
+        return got == 0 ? end_of_input : read_failed(errno);
     }
 }
 
@@ -300,9 +318,16 @@ int read_stream_byte()
         ssize_t const got = read(input, &byte, 1);
         if (got == 1)
             return byte;
-        if (got < 0 && errno == EINTR)
+        if (got == 0)
+            return end_of_input;
+        if (errno == EINTR)
             continue;
-        return end_of_input;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return read_failed(errno);
+        // Non-blocking input (a parent's setting on a shared pipe): wait.
+        pollfd readable{input, POLLIN, 0};
+        if (poll(&readable, 1, -1) < 0 && errno != EINTR)
+            return read_failed(errno);
     }
 }
 

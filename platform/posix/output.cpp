@@ -2,10 +2,10 @@
 // given, gathered so that a line goes out in one write.
 
 #include "platform/console.h"
+#include "platform/posix/errors.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -16,26 +16,13 @@ char buffer[buffer_size];
 std::size_t buffered = 0;
 bool lost = false;
 
-void append(char* message, std::size_t& length, std::size_t capacity, const char* text)
-{
-    for (; *text != '\0' && length < capacity; ++text)
-        message[length++] = *text;
-}
-
 // Says once why output was lost. A reader that went away needs no word.
 void lose_output(int error)
 {
     lost = true;
     if (error == EPIPE)
         return;
-    char message[256];
-    std::size_t length = 0;
-    append(message, length, sizeof message - 1, program_name);
-    append(message, length, sizeof message - 1, ": write error: ");
-    append(message, length, sizeof message - 1, std::strerror(error));
-    message[length++] = '\n';
-    ssize_t const written = write(STDERR_FILENO, message, length);
-    static_cast<void>(written);  // nowhere left to report that
+    report_error("write error", error);
 }
 
 void write_all(const char* bytes, std::size_t count)

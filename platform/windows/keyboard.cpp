@@ -8,8 +8,10 @@
 #include "platform/code_page_437.h"
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
+#include "platform/windows/errors.h"
 #include "platform/windows/text.h"
 
+#include <cstdlib>
 #include <windows.h>
 
 namespace {
@@ -118,7 +120,7 @@ void deliver_in_code_page(const wchar_t* units, int count)
     int const length = WideCharToMultiByte(code_page, flags ? WC_NO_BEST_FIT_CHARS : 0, units, count, bytes,
                                            sizeof bytes, flags ? "?" : nullptr, flags ? &unknown : nullptr);
     if (length > 0 && !unknown)
-        keys.put(reinterpret_cast<const unsigned char*>(bytes), length);
+        keys.take(reinterpret_cast<const unsigned char*>(bytes), length);
 }
 
 void deliver_character(wchar_t unit)
@@ -142,12 +144,7 @@ void deliver_character(wchar_t unit)
         return;
     }
     unsigned char const code = code_page_437_code(character);
-    if (code != 0) {
-        keys.put(&code, 1);
-        return;
-    }
-    char bytes[utf8_longest];
-    keys.put(reinterpret_cast<const unsigned char*>(bytes), static_cast<int>(utf8_encode(character, bytes)));
+    keys.put(code != 0 ? code : first_character_key + static_cast<int>(character));
 }
 
 bool read_console_key()
@@ -185,13 +182,31 @@ bool read_stream_byte()
 {
     unsigned char byte;
     DWORD got = 0;
-    if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1) {
+    if (!ReadFile(input, &byte, 1, &got, nullptr)) {
+        // A pipe whose writer is done has simply ended.
+        DWORD const error = GetLastError();
+        if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+            report_error("cannot read the keys", error);
+            return false;
+        }
+        got = 0;
+    }
+    if (got != 1) {
         bool const held = keys.holding();
         keys.release_held();
         return held;
     }
     keys.take(&byte, 1);
     return true;
+}
+
+// Bytes read ahead and not used go back to a file for the next reader.
+void give_back_read_ahead()
+{
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(keys.bytes_waiting());
+    if (back.QuadPart != 0 && GetFileType(input) == FILE_TYPE_DISK)
+        SetFilePointerEx(input, back, nullptr, FILE_CURRENT);
 }
 
 } // namespace
@@ -202,6 +217,8 @@ int console_read_key()
         input = GetStdHandle(STD_INPUT_HANDLE);
         DWORD mode;
         input_kind = GetConsoleMode(input, &mode) ? Input::console : Input::stream;
+        if (input_kind == Input::stream)
+            atexit(give_back_read_ahead);
     }
     for (;;) {
         if (int const key = keys.next(); key >= 0)

@@ -108,8 +108,8 @@ const JoinCase join_cases[] = {
     {"\xC3\xA9", {130}},
     {"\xC3\x89x", {144, 'x'}},
     {"\xE2\x95\x91", {186}},
-    {"\xE2\x82\xAC", {0xE2, 0x82, 0xAC}},                 // no code: byte by byte
-    {"\xF0\x9F\x98\x80", {0xF0, 0x9F, 0x98, 0x80}},
+    {"\xE2\x82\xAC", {first_character_key + 0x20AC}},   // no code: a character key
+    {"\xF0\x9F\x98\x80", {first_character_key + 0x1F600}},
     {"\xE9x", {0xE9, 'x'}},                               // a stray byte is its own code
     {"\xC3\xC3\xA9", {0xC3, 130}},
     {"\xE0\x80\x80", {0xE0, 0x80, 0x80}},                 // overlong
@@ -124,7 +124,7 @@ TEST(Utf8Keys, JoinsTypedCharactersIntoDosCodes)
         std::vector<int> keys;
         auto const take = [&keys](const KeyRun& run) {
             for (int i = 0; i < run.count; ++i)
-                keys.push_back(run.bytes[i]);
+                keys.push_back(run.keys[i]);
         };
         for (char byte : c.typed)
             take(joiner.feed(static_cast<unsigned char>(byte)));
@@ -162,12 +162,22 @@ TEST_F(ConsoleText, Utf8WritesWhatTheDosConsoleShowed)
     EXPECT_EQ(written, "\xE2\x95\x91\xE2\x8C\x82+h\xC3\xA9 a\xC3\x84" "b\xE2\x94\x9C(\x7F");
 }
 
-TEST_F(ConsoleText, Utf8ListsBecomeDosCodes)
+std::vector<int> list_keys(const char* list)
+{
+    std::vector<int> keys;
+    int key;
+    while (std::size_t const length = console_text_key(list, key)) {
+        keys.push_back(key);
+        list += length;
+    }
+    return keys;
+}
+
+TEST_F(ConsoleText, Utf8ListsAreReadAsTypedKeys)
 {
     use_utf8_text(true);
-    char list[] = "\xC3\xA9\xC3\x89\xE2\x82\xAC\xE9y";
-    console_text_to_codes(list);
-    EXPECT_STREQ(list, "\x82\x90\xE2\x82\xAC\xE9y");
+    std::vector<int> const expected{0x82, 0x90, first_character_key + 0x20AC, 0xE9, 'y', 0xC3};
+    EXPECT_EQ(list_keys("\xC3\xA9\xC3\x89\xE2\x82\xAC\xE9y\xC3"), expected);
 }
 
 TEST_F(ConsoleText, SingleByteSetsLeaveBytesAlone)
@@ -177,9 +187,7 @@ TEST_F(ConsoleText, SingleByteSetsLeaveBytesAlone)
     console_write_code(186);
     console_write_text("a\x8E", 2);
     EXPECT_EQ(written, "\xBA" "a\x8E");
-    char list[] = "\xC3\xA9";
-    console_text_to_codes(list);
-    EXPECT_STREQ(list, "\xC3\xA9");
+    EXPECT_EQ(list_keys("\xC3\xA9"), (std::vector<int>{0xC3, 0xA9}));
 }
 
 } // namespace

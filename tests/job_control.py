@@ -1,0 +1,251 @@
+"""PICKONE under job control, as a shell runs it: this script leads a session
+of its own on a fresh pseudo-terminal and starts PICKONE in a process group
+of its own, in front or behind, then plays one scenario. It prints one JSON
+line: the problems found (none: []).
+
+    job_control.py PROGRAM SCENARIO
+
+The test run starts it with a new session (start_new_session), so that it
+can take the terminal as its controlling one."""
+
+import fcntl
+import json
+import os
+import resource
+import signal
+import subprocess
+import sys
+import termios
+import time
+
+TIMEOUT = 5
+# A program that waits in the kernel uses next to nothing; one that spins
+# uses all of a core.
+CPU_LIMIT = 0.5
+
+
+class Job:
+    def __init__(self, program, answers=b"y", front=True, ignored=(), blocked=()):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+        self.found = termios.tcgetattr(self.master)
+        self.problems = []
+        self.status = None
+        self.cpu = 0.0
+        slave = self.slave
+
+        def enter_group():
+            os.setpgid(0, 0)
+            if front:
+                os.tcsetpgrp(slave, os.getpid())
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
+                signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
+            signal.pthread_sigmask(signal.SIG_SETMASK, blocked)
+
+        self.process = subprocess.Popen([program, answers], stdin=slave, stdout=slave, stderr=slave,
+                                        env=dict(os.environ, LC_ALL="C"), preexec_fn=enter_group)
+        self.pid = self.process.pid
+
+    def modes(self):
+        return termios.tcgetattr(self.master)
+
+    def echo_is(self, on):
+        deadline = time.monotonic() + TIMEOUT
+        while bool(self.modes()[3] & termios.ECHO) != on:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.005)
+        return True
+
+    def expect(self, condition, problem):
+        if not condition:
+            self.problems.append(problem)
+        return condition
+
+    def state(self):
+        """The state letter in /proc (T: stopped)."""
+        try:
+            with open(f"/proc/{self.pid}/stat") as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return None
+
+    def becomes_stopped(self):
+        deadline = time.monotonic() + TIMEOUT
+        while self.state() != "T":
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.005)
+        return True
+
+    def to_front(self):
+        os.tcsetpgrp(self.slave, self.pid)
+        os.killpg(self.pid, signal.SIGCONT)
+
+    def take_back(self):
+        os.tcsetpgrp(self.slave, os.getpgrp())
+
+    def wait(self, until_stopped=False):
+        """Waits for the end (or a stop); the status as the shell sees it:
+        an exit code, -N for death by signal N, "stopped" or "hung"."""
+        deadline = time.monotonic() + TIMEOUT
+        flags = os.WNOHANG | (os.WUNTRACED if until_stopped else 0)
+        while True:
+            pid, status, usage = os.wait4(self.pid, flags)
+            if pid:
+                self.cpu += usage.ru_utime + usage.ru_stime
+                if os.WIFSTOPPED(status):
+                    return "stopped"
+                return os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                self.cpu += os.wait4(self.pid, 0)[2].ru_utime
+                return "hung"
+            time.sleep(0.005)
+
+    def finish(self, expected, modes=None):
+        """Waits for the end; checks the status, the CPU time and that the
+        modes are back as found (or as modes says)."""
+        status = self.wait()
+        self.expect(status == expected, f"status {status}, expected {expected}")
+        self.expect(self.cpu < CPU_LIMIT, f"used {self.cpu:.2f} s of CPU: it spun")
+        if modes is not None:
+            after = self.modes()
+            self.expect(after[:4] == modes[:4] and after[6] == modes[6], "terminal modes not as they should be")
+        return self.problems
+
+
+def in_front_then_taken_away(program):
+    """Another group takes the terminal; SIGTERM must still end PICKONE, which
+    must not touch a terminal that is no longer its own (that would stop it)."""
+    job = Job(program)
+    if not job.expect(job.echo_is(False), "terminal never taken"):
+        return job.finish(None)
+    job.take_back()
+    raw = job.modes()
+    os.kill(job.pid, signal.SIGTERM)
+    status = job.wait(until_stopped=True)
+    job.expect(status == -signal.SIGTERM, f"status {status}, expected death by SIGTERM")
+    job.expect(job.modes()[:4] == raw[:4], "changed the modes of a terminal not its own")
+    if status == "stopped":
+        os.kill(job.pid, signal.SIGKILL)
+        job.wait()
+    return job.problems
+
+
+def orphaned(program):
+    """Behind, in a group no shell can bring to the front (its parent has
+    left the session): the system refuses instead of stopping, and PICKONE
+    must give up with 255, not spin."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+    found = termios.tcgetattr(master)
+    read_end, write_end = os.pipe()
+    # The group's only member outside PICKONE is a reporter whose parent
+    # exits at once: it reports PICKONE's status and CPU time through the pipe.
+    reporter = ("import os, signal, subprocess, sys\n"
+                "for number in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP):\n"
+                "    signal.signal(number, signal.SIG_DFL)\n"
+                "os.setpgid(0, 0)\n"
+                "if os.fork(): os._exit(0)\n"
+                "p = subprocess.Popen([sys.argv[1], b'y'], env=dict(os.environ, LC_ALL='C'))\n"
+                "try:\n"
+                "    status = p.wait(timeout=%d)\n"
+                "except subprocess.TimeoutExpired:\n"
+                "    p.kill(); p.wait(); status = 'hung'\n"
+                "u = os.times()\n"
+                "os.write(%d, repr((status, u.children_user + u.children_system)).encode())\n"
+                % (TIMEOUT, write_end))
+    subprocess.run([sys.executable, "-c", reporter, program], stdin=slave, stdout=slave, stderr=slave,
+                   pass_fds=[write_end])
+    os.close(write_end)
+    got = b""
+    while chunk := os.read(read_end, 100):
+        got += chunk
+    problems = []
+    if not got:
+        return ["no report"]
+    status, cpu = eval(got.decode())
+    if status != 255:
+        problems.append(f"status {status}, expected 255")
+    if cpu >= CPU_LIMIT:
+        problems.append(f"used {cpu:.2f} s of CPU: it spun")
+    if termios.tcgetattr(master)[:4] != found[:4]:
+        problems.append("changed the terminal")
+    return problems
+
+
+def stopped_and_continued(program):
+    """SIGSTOP and SIGCONT from outside, with the terminal left alone
+    meanwhile: the modes to put back at the end are still the ones found."""
+    job = Job(program)
+    if job.expect(job.echo_is(False), "terminal never taken"):
+        os.kill(job.pid, signal.SIGSTOP)
+        job.expect(job.wait(until_stopped=True) == "stopped", "SIGSTOP did not stop it")
+        os.kill(job.pid, signal.SIGCONT)
+        time.sleep(0.1)
+        os.write(job.master, b"y")
+    return job.finish(ord("y"), job.found)
+
+
+def changed_while_stopped(program):
+    """Ctrl-Z, then the user changes a setting at the shell (stty intr ^G)
+    and brings PICKONE back: the setting must survive PICKONE's end."""
+    job = Job(program)
+    if not job.expect(job.echo_is(False), "terminal never taken"):
+        return job.finish(None)
+    os.write(job.master, b"\x1a")
+    if not job.expect(job.wait(until_stopped=True) == "stopped", "Ctrl-Z did not stop it"):
+        return job.finish(None)
+    job.take_back()
+    stopped = job.modes()
+    job.expect(stopped[:4] == job.found[:4] and stopped[6] == job.found[6], "modes not restored while stopped")
+    changed = termios.tcgetattr(job.slave)
+    changed[6][termios.VINTR] = b"\x07"
+    termios.tcsetattr(job.slave, termios.TCSANOW, changed)
+    changed = termios.tcgetattr(job.master)
+    job.to_front()
+    if job.expect(job.echo_is(False), "fg did not give it the terminal again"):
+        os.write(job.master, b"y")
+    return job.finish(ord("y"), changed)
+
+
+def started_behind(program, ignored=()):
+    """Started with & (behind the shell): it waits stopped, using no CPU,
+    until it is brought to the front, then reads its key."""
+    job = Job(program, front=False, ignored=ignored)
+    if job.expect(job.becomes_stopped(), "did not wait stopped behind the shell"):
+        job.to_front()
+        if job.expect(job.echo_is(False), "never took the terminal in front"):
+            os.write(job.master, b"y")
+    return job.finish(ord("y"), job.found)
+
+
+def started_behind_then_signalled(program):
+    """Brought to the front from behind, PICKONE's own handlers must be back:
+    SIGTERM then ends it with the terminal restored."""
+    job = Job(program, front=False)
+    if job.expect(job.becomes_stopped(), "did not wait stopped behind the shell"):
+        job.to_front()
+        if job.expect(job.echo_is(False), "never took the terminal in front"):
+            os.kill(job.pid, signal.SIGTERM)
+    return job.finish(-signal.SIGTERM, job.found)
+
+
+SCENARIOS = {
+    "taken away": in_front_then_taken_away,
+    "orphaned": orphaned,
+    "stopped and continued": stopped_and_continued,
+    "changed while stopped": changed_while_stopped,
+    "started behind": started_behind,
+    "started behind, SIGTTOU ignored": lambda program: started_behind(program, ignored=[signal.SIGTTOU]),
+    "started behind, then signalled": started_behind_then_signalled,
+}
+
+
+if __name__ == "__main__":
+    # A shell ignores these so that it can hand the terminal around.
+    for number in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP):
+        signal.signal(number, signal.SIG_IGN)
+    print(json.dumps(SCENARIOS[sys.argv[2]](sys.argv[1].encode())))
