@@ -123,6 +123,14 @@ def direct_runs(wine, folder, env, tools):
                          run.returncode == status and not run.stderr,
                          f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
 
+    # A pipe whose writer is done has simply ended: no word of an error.
+    for name, command in [("a host pipe", [wine, "pickone.exe", "z"]),
+                          ("a pipe of cmd's", [wine, "cmd", "/c", "echo ab| pickone.exe z"])]:
+        run = subprocess.run(command, cwd=folder, env=env, input=b"ab", capture_output=True, timeout=TIMEOUT)
+        results.append((f"PICKONE from {name} that ends gives 255 quietly",
+                        run.returncode == 255 and not run.stderr,
+                        f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+
     # Input that cannot be read is said, in one line, and ends with 255.
     run = subprocess.run([wine, "pickone.exe", "y"], cwd=folder, env=env, capture_output=True,
                          preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
