@@ -90,7 +90,7 @@ def direct_runs(wine, folder, env, tools):
     no batch file under Wine can: characters beyond the code page, and
     standard output that fails."""
     results = []
-    shutil.copy(pathlib.Path(tools) / "to_closed_pipe.exe", folder / "to_closed_pipe.exe")
+    shutil.copy(pathlib.Path(tools) / "pipe_run.exe", folder / "pipe_run.exe")
     # A fullwidth quote must not turn into a quote and change the split.
     run = subprocess.run([wine, "flank.exe", "0", "91", "1", "\uff02a b\uff02", "9", "93"], cwd=folder,
                          env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
@@ -117,15 +117,16 @@ def direct_runs(wine, folder, env, tools):
     # A pipe of Windows' own whose reader is gone fails with another error
     # than the host's pipe above.
     for program, arguments, status in [("flank.exe", line, 1), ("pickone.exe", [], 255)]:
-        run = subprocess.run([wine, "to_closed_pipe.exe", program, *arguments], cwd=folder, env=env,
-                             stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        run = subprocess.run([wine, "pipe_run.exe", "closed-output", program, *arguments], cwd=folder,
+                             env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
         results.append((f"{program} to a closed Windows pipe gives {status} quietly",
                          run.returncode == status and not run.stderr,
                          f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
 
     # A pipe whose writer is done has simply ended: no word of an error.
     for name, command in [("a host pipe", [wine, "pickone.exe", "z"]),
-                          ("a pipe of cmd's", [wine, "cmd", "/c", "echo ab| pickone.exe z"])]:
+                          ("a pipe of cmd's", [wine, "cmd", "/c", "echo ab| pickone.exe z"]),
+                          ("a Windows pipe", [wine, "pipe_run.exe", "input", "ab", "pickone.exe", "z"])]:
         run = subprocess.run(command, cwd=folder, env=env, input=b"ab", capture_output=True, timeout=TIMEOUT)
         results.append((f"PICKONE from {name} that ends gives 255 quietly",
                         run.returncode == 255 and not run.stderr,
@@ -459,7 +460,8 @@ KEY_RECORD_CASES = [
     ("AltGr-Q is @ (German layout), not Alt-Q", 437, "*", press(0x51, 0x10, "@", held="AltGr"), 64),
     ("AltGr-7 is { (German layout), not Alt-7", 437, "*", press(0x37, 0x08, "{", held="AltGr"), 123),
     ("AltGr-2 is \u00b2 (German layout), 253", 437, "*", press(0x32, 0x03, "\u00b2", held="AltGr"), 253),
-    ("AltGr-E is no key in code page 437 (\u20ac)", 437, "*", press(0x45, 0x12, "\u20ac", held="AltGr"), NO_KEY),
+    ("AltGr-E is no key in code page 437 (\u20ac)", 437, "*", press(0x45, 0x12, "\u20ac", held="AltGr"),
+     NO_KEY),
     ("Alt with keypad 1 3 0 is \u00e9, 130", 437, "*",
      alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
     ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
@@ -501,7 +503,8 @@ KEY_RECORD_CASES = [
      alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
     ("UTF-8: Alt-1 is 0 120", 65001, "*", press(0x31, 0x02, "1", held="left Alt"), 120),
     # Text follows the output code page, whatever the input's.
-    ("UTF-8 output, code page 437 input: \u00e9 is 130", "437/65001", character("\u00e9"), typed("\u00e9"), 130),
+    ("UTF-8 output, code page 437 input: \u00e9 is 130", "437/65001", character("\u00e9"), typed("\u00e9"),
+     130),
 ] + [
     (f"{held} {letter} is 0 {scan}", 437, "*", press(ord(letter), scan, letter.lower(), held=held), scan)
     for held in ["left Alt", "right Alt"] for letter, scan in [("Q", 16), ("P", 25), ("A", 30), ("L", 38),

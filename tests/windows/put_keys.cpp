@@ -243,8 +243,8 @@ int main(int argc, char** argv)
         return 2;
     }
     SetConsoleCtrlHandler(keep_running, TRUE);
-    HANDLE const input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE const input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     UINT const input_code_page = GetConsoleCP();
     UINT const output_code_page = GetConsoleOutputCP();
     static char text[16384];
