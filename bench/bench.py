@@ -20,6 +20,8 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
+sys.path.insert(0, str(ROOT / "tests"))
+from locales import make_locales  # noqa: E402  the tests' own locales
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
 # The DLLs every Windows has, the only ones the .exe files may import.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
@@ -31,12 +33,13 @@ def row(figure, value, goal, command, met=None):
     rows.append((figure, value, goal, command, met))
 
 
-def instructions(argv, locale="C"):
-    """Whole-process instruction count under callgrind."""
+def instructions(argv, locale="C", settings=None):
+    """Whole-process instruction count under callgrind; settings: locale
+    variables instead of LC_ALL=locale alone."""
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
-                       env=dict(os.environ, LC_ALL=locale), stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, **(settings or {"LC_ALL": locale})), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True)
         return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
 
@@ -49,22 +52,38 @@ def flank_instructions():
     static_flank_instructions(true)
 
 
+LATIN1 = "en_US.ISO-8859-1"
+
+
 def dynamic_flank_instructions(true):
     flank = BUILD / "default" / "flank"
     if not flank.exists():
         return
-    for locale, goal in [("C", 1.05), ("C.UTF-8", 1.5)]:
-        own = instructions([str(flank), *USAGE_EXAMPLE], locale)
-        command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
-        row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command)
-        row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", f"<= {goal}", f"beside /bin/true ({true:,})",
-            own / true <= goal)
-        # printf of the line FLANK wrote, in the same locale.
-        line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
-                              env=dict(os.environ, LC_ALL=locale)).stdout
-        printf = instructions(["/usr/bin/printf", "%s", line], locale)
-        row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
-            f"beside /usr/bin/printf of the same line ({printf:,})", own / printf <= 0.45)
+    runs = [({"LC_ALL": "C"}, 1.05), ({"LC_ALL": "C.UTF-8"}, 1.5)]
+    installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    with tempfile.TemporaryDirectory() as tmp:
+        if "en_US.iso88591" in installed:
+            runs.append(({"LC_ALL": LATIN1}, 1.5))
+        else:
+            # Made with localedef, so read from LOCPATH: the C library's slow
+            # path, which a locale installed in its archive does not take.
+            made, _ = make_locales(pathlib.Path(tmp) / "locales")
+            if made:
+                runs.append((made["iso-8859-1"], 1.5))
+        for settings, goal in runs:
+            locale = settings["LC_ALL"]
+            own = instructions([str(flank), *USAGE_EXAMPLE], settings=settings)
+            command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
+            where = ", the locale read from LOCPATH" if "LOCPATH" in settings else ""
+            row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command + where)
+            row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", f"<= {goal}",
+                f"beside /bin/true ({true:,}){where}", own / true <= goal)
+            # printf of the line FLANK wrote, in the same locale.
+            line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
+                                  env=dict(os.environ, **settings)).stdout
+            printf = instructions(["/usr/bin/printf", "%s", line], settings=settings)
+            row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
+                f"beside /usr/bin/printf of the same line ({printf:,})", own / printf <= 0.45)
 
 
 def static_flank_instructions(true):
@@ -81,15 +100,15 @@ def static_flank_instructions(true):
             own / true <= 0.05)
 
 
-def on_terminal(answers):
+def on_terminal(answers, command=None, env=None, program=None):
     master, slave = os.openpty()
 
     def control_terminal():
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    process = subprocess.Popen([BUILD / "default" / "pickone", answers], stdin=slave, stdout=slave,
-                               stderr=slave, preexec_fn=control_terminal)
+    process = subprocess.Popen((command or []) + [program or BUILD / "default" / "pickone", answers], stdin=slave,
+                               stdout=slave, stderr=slave, preexec_fn=control_terminal, env=env)
     os.close(slave)
     while termios.tcgetattr(master)[3] & termios.ECHO:
         time.sleep(0.001)
@@ -121,6 +140,33 @@ def pickone_waiting():
     median = delays[len(delays) // 2] * 1000
     row("pickone lone Escape to exit", f"{median:.0f} ms", "<= 60 ms", "median of 10 at a pseudo-terminal",
         median <= 60)
+
+
+# The same figures before PICKONE read terminfo entries (58066b3).
+START_UP_BEFORE_TERMINFO = {"TERM=xterm-256color": 144_063, "no TERM": 143_595}
+
+
+def pickone_start_up(program=None):
+    """Instructions from exec until PICKONE waits at a terminal, and its one key."""
+    pickone = pathlib.Path(program) if program else BUILD / "default" / "pickone"
+    if not shutil.which("valgrind") or not pickone.exists():
+        return
+    for term in ["xterm-256color", None]:
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+        if term:
+            env["TERM"] = term
+        with tempfile.TemporaryDirectory() as tmp:
+            out = pathlib.Path(tmp) / "callgrind.out"
+            master, process = on_terminal("y", ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
+                                          env, pickone)
+            os.write(master, b"y")
+            process.wait()
+            os.close(master)
+            count = int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
+        name = f"TERM={term}" if term else "no TERM"
+        row(f"pickone start-up until it waits, {name}", f"{count:,}", "",
+            "valgrind --tool=callgrind pickone y at a pseudo-terminal, one key"
+            f" (before terminfo: {START_UP_BEFORE_TERMINFO[name]:,})")
 
 
 def sizes():
@@ -159,6 +205,7 @@ def fuzz_figures():
 def main():
     flank_instructions()
     pickone_waiting()
+    pickone_start_up()
     sizes()
     fuzz_figures()
     widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]

@@ -4,6 +4,14 @@ namespace {
 
 constexpr char32_t house = 0x2302;  // what the DOS console shows for 127
 
+// Box drawing runs from 179 to 218; its other codes are corners and joins.
+constexpr unsigned char first_box_code = 179;
+constexpr unsigned char last_box_code = 218;
+constexpr unsigned char single_vertical = 179;
+constexpr unsigned char double_vertical = 186;
+constexpr unsigned char single_horizontal = 196;
+constexpr unsigned char double_horizontal = 205;
+
 // 128 to 255.
 constexpr char16_t high_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -42,4 +50,15 @@ unsigned char code_page_437_code(char32_t character)
             return static_cast<unsigned char>(128 + i);
     }
     return 0;
+}
+
+char code_page_437_stand_in(unsigned char code)
+{
+    switch (code) {
+    case single_vertical:
+    case double_vertical: return '|';
+    case single_horizontal: return '-';
+    case double_horizontal: return '=';
+    default: return code >= first_box_code && code <= last_box_code ? '+' : '?';
+    }
 }

@@ -9,7 +9,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 class FlankCase:
     def __init__(self, raw):
         self.name = raw["name"]
-        self.utf8 = raw.get("charset") == "utf-8"
+        # None: bytes as they stand, in the C locale.
+        self.charset = raw.get("charset")
+        self.utf8 = self.charset == "utf-8"
         self.args = [self._argument(a) for a in raw["args"]]
         self.tail = self._bytes(raw["tail"]) if "tail" in raw else None
         self.status = raw["status"]
@@ -21,7 +23,7 @@ class FlankCase:
         if self.utf8:
             # U+DC80..U+DCFF stand for the stray bytes 80..FF.
             return text.encode("utf-8", "surrogateescape")
-        return text.encode("latin-1")
+        return text.encode(self.charset or "latin-1")
 
     def _argument(self, item):
         if isinstance(item, dict):
@@ -32,10 +34,8 @@ class FlankCase:
         """True when the case reads and writes the same at a UTF-8 console."""
         return all(b < 0x80 for b in b"".join(self.args) + self.expected())
 
-    def expected(self, line_end=b"\n", full_row_end=True):
-        """The exact bytes the program must write, with this home's line end.
-        full_row_end: whether a line whose closing character fills column 79
-        still gets its line end (everywhere but at the DOS console)."""
+    def expected(self, line_end=b"\n"):
+        """The exact bytes the program must write, with this home's line end."""
         if self.usage:
             return (HERE / "flank_usage.txt").read_bytes().replace(b"\n", line_end)
         out = b""
@@ -45,7 +45,7 @@ class FlankCase:
             elif isinstance(piece, dict) and "repeat" in piece:
                 out += self._bytes(piece["repeat"]) * piece["times"]
             elif isinstance(piece, dict):
-                out += line_end if full_row_end else b""
+                out += line_end
             else:
                 out += self._bytes(piece).replace(b"\n", line_end)
         return out
@@ -119,9 +119,13 @@ EXAMPLE_RUNS = [
 ]
 
 
-def example_output(answer, line_end=b"\n", utf8=False):
+# How the example's side bars, code 186, show in each character set.
+SIDE_BARS = {None: b"\xba", "utf-8": "\u2551".encode(), "iso-8859-1": b"|", "koi8-r": b"\xa1"}
+
+
+def example_output(answer, line_end=b"\n", charset=None):
     border = b"+" + b"-" * 37 + b"+"
-    bar = "\u2551".encode() if utf8 else b"\xba"
+    bar = SIDE_BARS[charset]
     box = (b"  " + border + b"\n"
            + b"  " + bar + b"  Proceed with the update? (Y/N)" + b" " * 5 + bar + b"\n"
            + b"  " + border + b"\n")

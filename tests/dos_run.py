@@ -38,6 +38,11 @@ OLD_PROCESSORS = [("an 8086", "8"), ("a 286", "2")]
 
 ANSWER_KEYS = "L.TXT"
 SCREEN = "S.TXT"
+# Two lines whose closing character fills column 79, to a file and to the console.
+FULL_ROWS = [b"FLANK 0 124 1 a 79 124", b"FLANK 0 124 1 b 79 124"]
+FULL_ROWS_FILE = "ROWS.TXT"
+FULL_ROWS_SCREEN = "ROWS.SCR"
+FULL_ROWS_SHOWN = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", " " * 80]
 # name, keys for KEYS (scan code and character code in hex), answers, status
 CONSOLE_CASES = [
     ("an ignored key, then an answer", "2D78 314E", b"YyNn", ord("N")),
@@ -93,6 +98,32 @@ def launched_runs(batch, folder, build):
     batch.run("PICKONE's usage screen refused still gives 255", b"LAUNCH W PICKONE.COM", 255, b"")
 
 
+def full_row_runs(batch):
+    """Only the console moves to the next row by itself after column 79: a
+    file gets each line end, and the console no empty row between."""
+    batch.command(b"> " + FULL_ROWS_FILE.encode() + b" " + FULL_ROWS[0])
+    batch.command(b">> " + FULL_ROWS_FILE.encode() + b" " + FULL_ROWS[1])
+    batch.command("CLS")
+    for line in FULL_ROWS:
+        batch.command(line)
+    batch.command(f"SCREEN {FULL_ROWS_SCREEN}")
+
+
+def full_row_checks(folder):
+    results = []
+    path = folder / FULL_ROWS_FILE
+    got = path.read_bytes() if path.exists() else None
+    expected = "".join(row + "\r\n" for row in FULL_ROWS_SHOWN[:2]).encode()
+    results.append(("FLANK two full rows to a file are two lines", got == expected,
+                    f"wrote {got!r}, expected {expected!r}"))
+    path = folder / FULL_ROWS_SCREEN
+    shown = path.read_bytes()[::2].decode("cp437") if path.exists() else ""
+    rows = [shown[i:i + 80] for i in range(0, 240, 80)]
+    results.append(("FLANK two full rows at the console on consecutive rows", rows == FULL_ROWS_SHOWN,
+                    f"the screen shows {rows!r}"))
+    return results
+
+
 # IOCTL 4400h gives a file's drive number in the low bits, where a device
 # has its kind: a file on E: has the null device's bit, one on D: the console's.
 OTHER_DRIVES = ["E", "D"]
@@ -132,11 +163,11 @@ def main(build, tools):
     folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], "BOX.BAT")
     for tool in TOOLS:
         shutil.copy(pathlib.Path(tools) / tool, folder / tool)
-    batch = standard_batch(folder, "dos", PROGRAMS["FLANK"], PROGRAMS["PICKONE"],
-                           full_row_end=False)
+    batch = standard_batch(folder, "dos", PROGRAMS["FLANK"], PROGRAMS["PICKONE"])
     # COMMAND /C, as DOS takes no redirection for a batch file itself.
     example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
     launched_runs(batch, folder, build)
+    full_row_runs(batch)
     # Last: a PICKONE that misses its keys waits for ever.
     other_drive_runs(batch, folder)
     console_runs(batch)
@@ -154,7 +185,7 @@ def main(build, tools):
                        stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         print(f"DOSBox did not finish within {TIMEOUT} s")
-    return report(batch.judge(folder) + [screen_check(folder)])
+    return report(batch.judge(folder) + full_row_checks(folder) + [screen_check(folder)])
 
 
 if __name__ == "__main__":

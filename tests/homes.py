@@ -34,16 +34,14 @@ def fresh_folder(build, name, programs, example):
     return folder
 
 
-def standard_batch(folder, home, flank, pickone, full_row_end, line_end=b"\r\n"):
-    """The FLANK case table and the redirected PICKONE runs, as one batch.
-    full_row_end: whether this home ends a line that fills the row."""
+def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):
+    """The FLANK case table and the redirected PICKONE runs, as one batch."""
     batch = Batch()
     for case in flank_cases(home):
-        if case.utf8:
-            continue  # those need a console in UTF-8: the home's runner sees to them
+        if case.charset is not None:
+            continue  # those need a console in their set: the home's runner sees to them
         tail = case.command_tail()
-        batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status,
-                  case.expected(line_end, full_row_end))
+        batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status, case.expected(line_end))
     batch.run("PICKONE usage", pickone, 255, usage("pickone").replace(b"\n", line_end))
     for number, (name, keys, args, status) in enumerate(PICKONE_REDIRECTED, 1):
         stdin = "NUL"

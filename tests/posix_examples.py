@@ -12,6 +12,7 @@ import tempfile
 import time
 
 from cases import EXAMPLE_RUNS, example_output, report
+from locales import make_locales
 from panes import wait_for_echo, wait_for_file
 
 SCRIPT = pathlib.Path(__file__).resolve().parent.parent / "examples" / "box.sh"
@@ -23,6 +24,18 @@ SYSTEM_PATH = "/usr/bin:/bin"
 def main(program_folder):
     program_folder = pathlib.Path(program_folder).resolve()
     results = []
+    # Bytes as FLANK writes them unchanged, at a UTF-8 console, and in a
+    # set that lacks the side bars.
+    charsets = {None: {"LC_ALL": "C"}, "utf-8": {"LC_ALL": "C.UTF-8"}}
+    single_byte, reason = make_locales(program_folder / "example-locales")
+    if single_byte:
+        charsets["iso-8859-1"] = single_byte["iso-8859-1"]
+    elif reason is None:
+        pass
+    elif os.environ.get("CI") == "true":
+        results.append(("example script in ISO-8859-1", False, reason))
+    else:
+        print(f"skipped: the example script in ISO-8859-1, as {reason}")
     with tempfile.TemporaryDirectory() as beside:
         for program in PROGRAMS:
             shutil.copy(program_folder / program, beside)
@@ -32,19 +45,18 @@ def main(program_folder):
             ("beside the programs", pathlib.Path(beside) / SCRIPT.name, SYSTEM_PATH),
         ]
         for placement, script, path in placements:
-            # Bytes as FLANK writes them unchanged, and at a UTF-8 console.
-            for locale in ["C", "C.UTF-8"]:
-                env = dict(os.environ, PATH=path, LC_ALL=locale)
+            for charset, settings in charsets.items():
+                env = dict(os.environ, PATH=path, **settings)
                 for name, keys, answer, status in EXAMPLE_RUNS:
                     run = subprocess.run(["sh", script], input=keys, capture_output=True, env=env,
                                          cwd=tempfile.gettempdir(), timeout=10)
-                    expected = example_output(answer, utf8=locale != "C")
+                    expected = example_output(answer, charset=charset)
                     problems = []
                     if run.stdout != expected:
                         problems.append(f"wrote {run.stdout!r}, expected {expected!r}")
                     if run.returncode != status:
                         problems.append(f"status {run.returncode}, expected {status}")
-                    results.append((f"example script {placement}, {name} (LC_ALL={locale})", not problems,
+                    results.append((f"example script {placement}, {name} (LC_ALL={settings['LC_ALL']})", not problems,
                                     "; ".join(problems)))
     results.append(at_a_terminal(f"{program_folder}{os.pathsep}{SYSTEM_PATH}"))
     return report(results)
@@ -71,7 +83,7 @@ def at_a_terminal(path):
         if not wait_for_echo(tmux, False, 10):
             problems.append("PICKONE never took the terminal")
         shown = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
-        expected = example_output(b"", utf8=True).decode().splitlines()
+        expected = example_output(b"", charset="utf-8").decode().splitlines()
         if shown.splitlines()[:3] != expected:
             problems.append(f"screen while waiting {shown.splitlines()[:4]!r}, expected {expected!r}")
         subprocess.run(tmux + ["send-keys", "y"], check=True)

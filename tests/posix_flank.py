@@ -1,51 +1,150 @@
 """Runs the FLANK case table against the built POSIX program."""
 
 import os
+import pathlib
 import subprocess
 import sys
+import unicodedata
 
 from cases import flank_cases, report
+from locales import C_LIBRARY, make_locales, missing_utf8_environment, require_missing
 
 
-BYTES = "C"
-UTF8 = "C.UTF-8"
+BYTES = {"LC_ALL": "C"}
+UTF8 = {"LC_ALL": "C.UTF-8"}
+# A code's stand-in where the set lacks its character.
+STAND_INS = {179: "|", 186: "|", 196: "-", 205: "="}
+C1_CONTROLS = range(0x80, 0xA0)
 
 
-def run_case(program, case, locale):
-    env = dict(os.environ, LC_ALL=locale)
+def described(settings):
+    return " ".join(f"{k}={v}" for k, v in settings.items() if k in ("LC_ALL", "LANG"))
+
+
+def run_case(program, case, settings):
+    env = dict(settings) if "LANG" in settings else dict(os.environ, **settings)
     run = subprocess.run([program, *case.args], stdin=subprocess.DEVNULL, env=env,
                          capture_output=True, timeout=10)
     expected = case.expected()
     problems = []
+    if case.charset == "iso-8859-1" and any(b in C1_CONTROLS for b in run.stdout):
+        problems.append("wrote a C1 control byte")
     if run.stdout != expected:
         problems.append(f"wrote {run.stdout[:200]!r}, expected {expected[:200]!r}")
     if run.returncode != case.status:
         problems.append(f"status {run.returncode}, expected {case.status}")
     if run.stderr:
         problems.append(f"wrote to stderr {run.stderr[:200]!r}")
-    return (f"{case.name} (LC_ALL={locale})", not problems, "; ".join(problems))
+    return (f"{case.name} ({described(settings)})", not problems, "; ".join(problems))
 
 
 def main(program):
     results = []
+    single_byte, reason = make_locales(pathlib.Path(program).resolve().parent / "flank-locales")
+    if single_byte is None:
+        if os.environ.get("CI") == "true":
+            results.append(("single-byte locales", False, reason))
+        else:
+            print(f"skipped: the single-byte locale cases, as {reason}")
+        single_byte = {}
+    missing_utf8 = missing_utf8_environment()
+    if not require_missing(missing_utf8):
+        results.append(("a UTF-8 locale that is not installed", False, "it is installed here"))
     for case in flank_cases("posix"):
         if case.utf8:
             results.append(run_case(program, case, UTF8))
-            continue
-        results.append(run_case(program, case, BYTES))
-        # Plain ASCII must come out the same at a UTF-8 console.
-        if case.is_ascii():
-            results.append(run_case(program, case, UTF8))
+            results.append(run_case(program, case, missing_utf8))
+        elif case.charset is not None:
+            if case.charset in single_byte:
+                results.append(run_case(program, case, single_byte[case.charset]))
+        else:
+            results.append(run_case(program, case, BYTES))
+            # Plain ASCII must come out the same in every set.
+            if case.is_ascii():
+                for settings in [UTF8, *single_byte.values()]:
+                    results.append(run_case(program, case, settings))
     results += code_page_437_table(program)
+    # musl takes every locale name as UTF-8 (its own test says so).
+    if C_LIBRARY != "musl":
+        results += locale_names(program)
+    if "euc-jp" in single_byte:
+        results.append(multibyte_set(program, single_byte.pop("euc-jp")))
+    for charset, settings in single_byte.items():
+        results += single_byte_table(program, charset, settings)
     results += lost_output(program)
     return report(results)
+
+
+# Locale variables naming locales that are not installed (one that is, C,
+# where said), and whether code 186 then comes out as UTF-8.
+LOCALE_NAMES = [
+    ({"LC_CTYPE": "xx_XX.utf8", "LANG": "C"}, True),
+    ({"LC_ALL": "xx_XX.Utf-8@euro", "LC_CTYPE": "C"}, True),
+    ({"LC_ALL": "", "LC_CTYPE": "xx_XX.UTF8"}, True),
+    ({"LC_CTYPE": "C", "LANG": "xx_XX.UTF-8"}, False),  # C is installed: no guessing
+    ({"LANG": "xx_XX.ISO-8859-15"}, False),
+    ({"LANG": "xx_XX"}, False),
+    ({"LANG": "xx_XX.UTF-16"}, False),
+]
+
+
+def locale_names(program):
+    results = []
+    for variables, utf8 in LOCALE_NAMES:
+        env = {k: v for k, v in missing_utf8_environment().items() if k != "LANG"}
+        env.update(variables)
+        run = subprocess.run([program, "0", "186", "1", "", "1", "186"], stdin=subprocess.DEVNULL, env=env,
+                             capture_output=True, timeout=10)
+        expected = ("\u2551\u2551\n".encode() if utf8 else b"\xba\xba\n")
+        results.append((f"locale variables {variables}", run.stdout == expected,
+                        f"wrote {run.stdout!r}, expected {expected!r}"))
+    return results
+
+
+def multibyte_set(program, settings):
+    """A set of more than one byte a character that is not UTF-8 takes bytes
+    as they stand: its characters are never stray bytes, the codes raw."""
+    text = "\u3042".encode("euc-jp")
+    run = subprocess.run([program, "0", "186", "1", text, "4", "130"], stdin=subprocess.DEVNULL,
+                         env=dict(os.environ, **settings), capture_output=True, timeout=10)
+    expected = b"\xba" + text + b" \x82\n"
+    return ("EUC-JP: bytes as they stand", run.stdout == expected, f"wrote {run.stdout!r}, expected {expected!r}")
+
+
+def shown_in(charset, code):
+    """What a code looks like in a single-byte set: its character, or the stand-in."""
+    character = "\u2302" if code == 127 else bytes([code]).decode("cp437")
+    try:
+        return character.encode(charset)
+    except UnicodeEncodeError:
+        return STAND_INS.get(code, "+" if 179 <= code <= 218 else "?").encode()
+
+
+def single_byte_table(program, charset, settings):
+    """Every code from 127 up, as the opening character and as a byte of the
+    string, comes out in a single-byte set as Python's tables have it: the
+    set's own characters pass, its controls are stray bytes shown as codes."""
+    env = dict(os.environ, **settings)
+    problems = []
+    for code in range(127, 255):
+        byte = bytes([code])
+        # DEL is ASCII, which passes as it stands in every set.
+        is_control = code >= 0x80 and unicodedata.category(byte.decode(charset)) == "Cc"
+        text_shown = shown_in(charset, code) if is_control else byte
+        run = subprocess.run([program, "0", str(code), "1", byte, "2", "124"], stdin=subprocess.DEVNULL,
+                             env=env, capture_output=True, timeout=10)
+        expected = shown_in(charset, code) + text_shown + b"|\n"
+        if run.stdout != expected:
+            problems.append(f"{code}: wrote {run.stdout!r}, expected {expected!r}")
+    return [(f"{charset}: every code from 127 up, as a code and in the string", not problems,
+             "; ".join(problems[:5]))]
 
 
 def code_page_437_table(program):
     """Every byte from 128 up, each a stray byte between ASCII ones, comes out
     at a UTF-8 console as Python's own code page 437 table has it."""
     results = []
-    env = dict(os.environ, LC_ALL=UTF8)
+    env = dict(os.environ, **UTF8)
     for first in range(128, 256, 32):
         codes = bytes(range(first, first + 32))
         text = b"".join(bytes([code]) + b"." for code in codes)

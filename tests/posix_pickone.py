@@ -14,15 +14,21 @@ import sys
 import tempfile
 import termios
 import time
+from concurrent.futures import ThreadPoolExecutor
 
+import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
+from locales import make_locales, missing_utf8_environment
 from panes import wait_for_echo, wait_for_file
 
 PROGRAM = None
 TIMEOUT = 5
-# Keys and lists are bytes unless a case asks for a UTF-8 console.
-BYTES = dict(os.environ, LC_ALL="C")
-UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
+# Keys and lists are bytes unless a case asks for a UTF-8 console. No TERM
+# unless a case names one: the built-in key table alone.
+TERMINAL_SETTINGS = ("TERM", "TERMINFO", "TERMINFO_DIRS", "ESCDELAY")
+CALLER = {name: value for name, value in os.environ.items() if name not in TERMINAL_SETTINGS}
+BYTES = dict(CALLER, LC_ALL="C")
+UTF8 = dict(CALLER, LC_ALL="C.UTF-8")
 
 
 class Terminal:
@@ -140,6 +146,22 @@ MODE_CASES = [
     ("IUCLC left on keeps capitals", termios.IUCLC, "Yy", [b"Y"], ord("Y")),
     ("IGNCR left on keeps Enter", termios.IGNCR, "\r", [b"\r"], 13),
     ("INLCR left on keeps line feed", termios.INLCR, "\n\r", [b"\n"], 10),
+    # Flow control would take these two before they arrive.
+    ("IXON left on: Ctrl-S gives 19", termios.IXON, "\x13", [b"\x13"], 19),
+    ("IXON left on: Ctrl-Q gives 17", termios.IXON, "q\x11", [b"\x11"], 17),
+]
+
+
+# Forms the emulators send that their terminfo entries do not list: settings
+# added to the environment, answers, keys typed, status.
+EMULATOR_CASES = [
+    ("urxvt Alt-F1 is Escape before F1", {"TERM": "rxvt-unicode-256color"}, "hh", [b"\x1b\x1b[11~"], 104),
+    ("urxvt Alt-Up is Escape before Up", {"TERM": "rxvt-unicode-256color"}, "\x1b\x98", [b"\x1b\x1b[A"], 152),
+    ("st Insert out of keypad mode", {"TERM": "st-256color"}, "hR", [b"\x1b[4h"], 82),
+    ("st Delete out of keypad mode", {"TERM": "st-256color"}, "PS", [b"\x1b[P"], 83),
+    ("vt100 F5 is no keypad digit", {"TERM": "vt100"}, "4?", [b"\x1bOt"], 63),
+    ("a TERM the database lacks: VT220 F13 is Shift-F3", {"TERM": "no-such-terminal"}, "V5~", [b"\x1b[25~"], 86),
+    ("ESCDELAY waits longer for the rest of a sequence", {"ESCDELAY": "1000"}, "\x1bH", [b"\x1b", b"[A"], 72),
 ]
 
 
@@ -163,6 +185,35 @@ UTF8_KEY_CASES = [
     ("UTF-8: Alt with \u00e9 leaves no stray byte", b"\xa9" + "\u00e9".encode(),
      [b"\x1b\xc3\xa9", "\u00e9".encode()], 130),
 ]
+
+
+# In a single-byte set: answers and keys in its bytes, and the same codes
+# as at a UTF-8 console. charset, name, answers, keys typed, status
+SINGLE_BYTE_KEY_CASES = [
+    ("iso-8859-1", "\u00e9 gives its DOS code 130", b"\xe9\xc9", [b"x", b"\xe9"], 130),
+    ("iso-8859-1", "\u00c9 gives 144", b"\xe9\xc9", [b"\xc9"], 144),
+    ("iso-8859-1", "no DOS code: a character key, as at a UTF-8 console", b"\xa4", [b"\xa4"], 0xA4),
+    ("iso-8859-1", "a control byte listed is the code \u00e9 gives", b"\x82", [b"\xe9"], 130),
+    ("koi8-r", "\u2551 gives 186", "\u2551\u0416".encode("koi8-r"), ["\u2551".encode("koi8-r")], 186),
+    ("koi8-r", "\u0434 gives 180, as at a UTF-8 console", "\u0414\u0434\u041d\u043d".encode("koi8-r"),
+     ["\u0434".encode("koi8-r")], 180),
+]
+
+
+def locale_key_cases(results):
+    """The cases above, and UTF-8 ones where the named locale is not installed."""
+    single_byte, reason = make_locales(pathlib.Path(PROGRAM).resolve().parent / "pickone-locales")
+    if single_byte is None:
+        if os.environ.get("CI") == "true":
+            check(results, "single-byte locales", [reason])
+        else:
+            print(f"skipped: the single-byte locale cases, as {reason}")
+        single_byte = {}
+    cases = [(f"{charset}: {name}", 0, answers, keys, status, dict(os.environ, **single_byte[charset]))
+             for charset, name, answers, keys, status in SINGLE_BYTE_KEY_CASES if charset in single_byte]
+    cases.append(("UTF-8 locale not installed: \u00e9 gives 130", 0, "\u00e9".encode(), ["\u00e9".encode()], 130,
+                  missing_utf8_environment()))
+    return cases
 
 
 # Whole characters at a UTF-8 console, typed and from a pipe: the answers,
@@ -194,11 +245,14 @@ def character_cases(results):
 def key_cases(results):
     cases = ([(name, 0, *rest, BYTES) for name, *rest in KEY_CASES]
              + [(*case, BYTES) for case in MODE_CASES]
-             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES])
+             + [(name, 0, *rest, dict(BYTES, **settings)) for name, settings, *rest in EMULATOR_CASES]
+             + [(name, 0, *rest, UTF8) for name, *rest in UTF8_KEY_CASES]
+             + locale_key_cases(results))
     for name, input_flags, answers, chunks, expected, env in cases:
         term = Terminal(answers, input_flags=input_flags, env=env)
         term.wait_until_taken()
-        term.type(*chunks, pause=0.01)
+        # Longer than the default escape wait when ESCDELAY asks for one.
+        term.type(*chunks, pause=0.2 if "ESCDELAY" in env else 0.01)
         status = term.finish()
         problems = []
         if status != expected:
@@ -208,6 +262,77 @@ def key_cases(results):
         if not term.restored():
             problems.append("terminal modes not restored")
         check(results, name, problems)
+
+
+# Every key with a PC meaning in each of these entries, as the installed
+# database gives its bytes, typed with TERM set to the entry.
+TERMINFO_ENTRIES = [
+    "xterm-256color", "tmux-256color", "screen", "linux", "putty-256color", "rxvt-unicode-256color",
+    "vt100", "vt220", "st-256color", "cons25", "sun",
+]
+
+
+def terminfo_entries(results):
+    if not shutil.which("infocmp"):
+        if os.environ.get("CI") == "true":
+            check(results, "terminfo entries", ["infocmp is missing"])
+        else:
+            print("skipped terminfo entries: infocmp is not installed")
+        return
+    for entry in TERMINFO_ENTRIES:
+        caps = terminfo_keys.capabilities(entry)
+        if caps is None:
+            check(results, f"TERM={entry}", ["not in the terminfo database (ncurses-term)"])
+            continue
+        keys = terminfo_keys.pc_keys(caps)
+        for locale in ["C", "C.UTF-8"]:
+            def typed(key):
+                name, sequence, codes = key
+                return key, terminfo_keys.type_key(PROGRAM, entry, sequence, codes, locale)
+            with ThreadPoolExecutor(8) as pool:
+                wrong = [f"{name}={sequence!r} gave {status}, expected {codes}"
+                         for (name, sequence, codes), status in pool.map(typed, keys) if status not in codes]
+            check(results, f"TERM={entry}, LC_ALL={locale}: all {len(keys)} keys",
+                  wrong if keys else ["no keys"])
+
+
+def compiled_entry(name):
+    """The installed compiled entry's file."""
+    for folder in subprocess.run(["infocmp", "-D"], capture_output=True, text=True).stdout.split():
+        for layout in (name[0], f"{ord(name[0]):02x}"):
+            path = pathlib.Path(folder, layout, name)
+            if path.exists():
+                return path
+    return None
+
+
+def terminfo_places(results):
+    """vt100's entry under a name of its own, in each place curses looks, in
+    either folder layout: its F5 (ESC O t) is the built-in keypad 4."""
+    source = compiled_entry("vt100") if shutil.which("infocmp") else None
+    if source is None:
+        print("skipped terminfo places: no vt100 entry")
+        return
+    name = "pickone-test"
+    hex_folder = f"{ord(name[0]):02x}"
+    # settings (FOLDER: the temporary folder), where the entry goes
+    for settings, place in [
+        ({"TERMINFO": "FOLDER"}, hex_folder),
+        ({"TERMINFO_DIRS": "/nonexistent::FOLDER"}, name[0]),
+        ({"HOME": "FOLDER"}, f".terminfo/{name[0]}"),
+    ]:
+        with tempfile.TemporaryDirectory() as folder:
+            target = pathlib.Path(folder, place)
+            target.mkdir(parents=True)
+            shutil.copy(source, target / name)
+            env = dict(BYTES, TERM=name, **{k: v.replace("FOLDER", folder) for k, v in settings.items()})
+            term = Terminal("4?", env=env)
+            term.wait_until_taken()
+            term.type(b"\x1bOt", b"?", pause=0.1)
+            status = term.finish()
+        where = ", ".join(f"{k}={v}" for k, v in settings.items())
+        check(results, f"entry found through {where} in {place}/",
+              [] if status == 63 else [f"status {status}, expected 63"])
 
 
 def typed_ahead(results):
@@ -633,6 +758,8 @@ def main(program):
     usage_screen(results)
     key_cases(results)
     character_cases(results)
+    terminfo_entries(results)
+    terminfo_places(results)
     typed_ahead(results)
     signal_cases(results)
     ignored_signals(results)

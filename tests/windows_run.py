@@ -37,8 +37,7 @@ def wine_environment(build):
 
 
 def batch_runs(wine, build, folder, env):
-    batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe",
-                           full_row_end=True)
+    batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe")
     # Where Windows ends the program's name decides where the arguments start.
     (folder / "my tools").mkdir()
     shutil.copy(folder / "flank.exe", folder / "my tools" / "flank.exe")
@@ -233,7 +232,7 @@ UTF8_FULL_DISK = [("a long line to a full disk is one error line",
 def utf8_console_runs(folder, env):
     """The case table's UTF-8 cases, and PICKONE reading UTF-8 files, in a
     console in code page 65001."""
-    runs = [(case.name, case.args, case.status, case.expected(b"\r\n", full_row_end=True))
+    runs = [(case.name, case.args, case.status, case.expected(b"\r\n"))
             for case in flank_cases("windows") if case.utf8]
     return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED, UTF8_FULL_DISK)
 
@@ -244,6 +243,31 @@ def double_byte_console_runs(folder, env):
     runs = [("a double-byte character ending in a backslash byte, quoted",
              [b"0", b"91", b"1", "\u8868".encode(), b"9", b"93"], 0, b"[\x95\x5c      ]\r\n")]
     return code_page_console_runs(folder, env, 932, "J", runs)
+
+
+# code page, tag, FLANK runs, PICKONE runs: codes as the code page's own
+# bytes for their characters, or stand-ins; keys back as the same codes.
+SINGLE_BYTE_CONSOLES = [
+    (850, "W",
+     [("code page 850: 155 as its \u00a2, 186 as its double bar", [b"0", b"155", b"1", b"", b"1", b"186"], 0,
+       b"\xbd\xba\r\n"),
+      ("code page 850: 201 and 205, and \u00e9 in the string as it stands",
+       [b"0", b"201", b"1", "\u00e9".encode(), b"3", b"205"], 0, b"\xc9\x82 \xcd\r\n")],
+     [("code page 850: a typed \u00a2 gives 155", b"x\xbd", "\u00a2", 155)]),
+    (866, "R",
+     [("code page 866: 130 as ?, 186 as its double bar", [b"0", b"130", b"1", b"", b"1", b"186"], 0,
+       b"?\xba\r\n"),
+      ("code page 866: 155 as ?, its own letters as they stand",
+       [b"0", b"155", b"1", "\u043c\u0438\u0440".encode(), b"5", b"205"], 0, b"?\xac\xa8\xe0 \xcd\r\n")],
+     [("code page 866: a typed \u2551 gives 186", b"\xba", "\u2551", 186)]),
+]
+
+
+def single_byte_console_runs(folder, env):
+    results = []
+    for code_page, tag, flank_runs, pickone_runs in SINGLE_BYTE_CONSOLES:
+        results += code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs)
+    return results
 
 
 def caller_code_page_runs(folder, env):
@@ -304,6 +328,9 @@ CONSOLE_CASES = [
     ("console: a character the code page lacks is no key", "wine pickone.exe '?Y'", ["\u20ac", "Y"], ord("Y")),
     ("console: UTF-8 \u00e9 gives its DOS code 130",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["x", "\u00e9"], 130),
+    # 0xBD in code page 850, \u255c in 437.
+    ("console: code page 850 \u00a2 gives its DOS code 155",
+     "wine cmd /c 'chcp 850 > nul & pickone.exe \u00a2'", ["x", "\u00a2"], 155),
     # Whole characters: none answers for a listed one that shares a byte with it.
     ("console: UTF-8 \u20ac is not \u00e9",
      "wine cmd /c 'chcp 65001 > nul & pickone.exe \u00e9\u00c9'", ["\u20ac", "\u00c9"], 144),
@@ -591,6 +618,7 @@ def main(build, tools):
     results += direct_runs(wine, folder, env, tools)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)
+    results += single_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
     results += key_record_runs(folder, env, tools)
     results += console_runs(folder, env)

@@ -7,10 +7,10 @@ set -euo pipefail
 build_packages=(cmake g++ make)
 # The tests of every home and the package checks.
 test_packages=("${build_packages[@]}"
-    python3 libgtest-dev googletest valgrind tmux mandoc groff-base
+    python3 libgtest-dev googletest valgrind tmux mandoc groff-base locales
     clang libclang-rt-dev g++-multilib dosbox wine wine64
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-    zip unzip dpkg-dev file lintian faketime git
+    zip unzip dpkg-dev file lintian faketime git ncurses-term ncurses-bin
     musl-tools qemu-user locales)
 # Other processors: clang's cross sysroots and binutils, which install beside
 # g++-multilib where the cross g++ packages would remove it.

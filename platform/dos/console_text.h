@@ -10,8 +10,9 @@ constexpr bool console_converts_text()
     return false;
 }
 
-// The console is on the next row already.
-inline void console_end_full_row() {}
+// Ends a line whose closing character filled the last column: with a line
+// end, unless standard output is the console, which is on the next row already.
+void console_end_full_row();
 
 // Counting stops once past limit: anything longer fits no line.
 constexpr std::size_t console_text_columns(const char* text, std::size_t limit)

@@ -6,28 +6,11 @@
 // taken as empty.
 
 #include "platform/console.h"
+#include "platform/dos/device.h"
 
 namespace {
 
 constexpr unsigned short standard_input = 0;
-constexpr unsigned short device_bit = 0x80;
-constexpr unsigned short console_input_bit = 0x01;
-constexpr unsigned short null_device_bit = 0x04;
-
-// When the call fails, DX is undefined: the input is then read as a file.
-unsigned short input_information()
-{
-    unsigned short ax = 0x4400;
-    unsigned short dx;
-    bool failed;
-    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(failed) : "b"(standard_input));
-    return failed ? 0 : dx;
-}
-
-bool is_device(unsigned short information, unsigned short kind)
-{
-    return (information & (device_bit | kind)) == (device_bit | kind);
-}
 
 int read_console()
 {
@@ -52,7 +35,7 @@ int read_redirected()
 
 int console_read_key()
 {
-    unsigned short const information = input_information();
+    unsigned short const information = device_information(standard_input);
     if (is_device(information, console_input_bit))
         return read_console();
     if (is_device(information, null_device_bit))

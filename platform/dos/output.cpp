@@ -4,6 +4,7 @@
 // fewer bytes than asked.
 
 #include "platform/console.h"
+#include "platform/dos/device.h"
 #include "platform/line_ends.h"
 
 namespace {
@@ -37,4 +38,12 @@ void console_write(const char* bytes, std::size_t count)
 bool console_flush()
 {
     return !lost;
+}
+
+// Only the console moves to the next row by itself after the last column: a
+// file, the printer or NUL needs the line end.
+void console_end_full_row()
+{
+    if (!is_device(device_information(standard_output), console_output_bit))
+        console_write("\n");
 }

@@ -1,4 +1,5 @@
-// Text rules shared by the POSIX and Windows homes.
+// Text rules shared by the POSIX and Windows homes: one path for every
+// character set, through a table of what each code looks like on the console.
 
 #include "platform/code_page_437.h"
 #include "platform/console.h"
@@ -7,7 +8,27 @@
 
 namespace {
 
-bool utf8_text = false;
+constexpr int code_count = 256;
+constexpr unsigned char first_high_byte = 0x80;
+
+CharacterSet character_set = CharacterSet::code_page_437;
+
+// A code as the console shows it; length 0 until first needed.
+struct ShownCode {
+    unsigned char length;
+    char bytes[utf8_longest];
+};
+
+// Each entry is worked out the first time it is needed: asking the C library
+// for all of them at start would cost more than the rest of FLANK's run.
+ShownCode shown_codes[code_count];
+
+// One piece of text: a character of the console's set, or, with length 0,
+// a stray byte, which shows as its code.
+struct Piece {
+    std::size_t length;
+    std::size_t columns;
+};
 
 const unsigned char* unsigned_bytes(const char* text)
 {
@@ -22,90 +43,143 @@ std::size_t length_of(const char* text)
     return length;
 }
 
-void write_character(char32_t character)
+ShownCode work_out(unsigned char code)
 {
-    char bytes[utf8_longest];
-    console_write(bytes, utf8_encode(character, bytes));
+    ShownCode shown{1, {static_cast<char>(code)}};
+    char32_t const character = code_page_437_character(code);
+    if (character_set == CharacterSet::utf8) {
+        shown.length = static_cast<unsigned char>(utf8_encode(character, shown.bytes));
+    } else if (character_set == CharacterSet::single_byte && character >= 0x7F) {
+        // Only a byte that shows this very character: never a control, and
+        // never a best-fit look-alike the set's own conversion picked.
+        int const byte = set_byte(character);
+        bool const shows = byte >= 0 && set_character(static_cast<unsigned char>(byte)) == character;
+        shown.bytes[0] = shows ? static_cast<char>(byte) : code_page_437_stand_in(code);
+    }
+    return shown;
+}
+
+const ShownCode& shown_code(unsigned char code)
+{
+    ShownCode& shown = shown_codes[code];
+    if (shown.length == 0)
+        shown = work_out(code);
+    return shown;
+}
+
+void write_code(unsigned char code)
+{
+    const ShownCode& shown = shown_code(code);
+    console_write(shown.bytes, shown.length);
+}
+
+// ASCII stands for itself in every set.
+Piece read_piece(const char* text, std::size_t count)
+{
+    auto const lead = static_cast<unsigned char>(text[0]);
+    if (lead < first_high_byte || character_set == CharacterSet::code_page_437)
+        return {1, 1};
+    char32_t character = 0;
+    std::size_t length = 0;
+    if (character_set == CharacterSet::utf8) {
+        length = utf8_decode(unsigned_bytes(text), count, character);
+    } else {
+        character = set_character(lead);
+        length = character != 0 ? 1 : 0;
+    }
+    if (length == 0)
+        return {0, 1};
+    return {length, static_cast<std::size_t>(character_columns(character))};
+}
+
+// A character as a key: its code where it has one, else a character key.
+int character_key(char32_t character)
+{
+    unsigned char const code = code_page_437_code(character);
+    return code != 0 ? code : first_character_key + static_cast<int>(character);
 }
 
 } // namespace
 
-void use_utf8_text(bool utf8)
+void use_character_set(CharacterSet set)
 {
-    utf8_text = utf8;
+    if (set == character_set)
+        return;
+    character_set = set;
+    for (ShownCode& shown : shown_codes)
+        shown = ShownCode{};
 }
 
 bool console_converts_text()
 {
-    return utf8_text;
+    return character_set != CharacterSet::code_page_437;
+}
+
+bool console_is_utf8()
+{
+    return character_set == CharacterSet::utf8;
 }
 
 std::size_t console_text_columns(const char* text, std::size_t limit)
 {
     std::size_t columns = 0;
-    if (!utf8_text) {
+    if (character_set == CharacterSet::code_page_437) {
         while (columns <= limit && text[columns] != '\0')
             ++columns;
         return columns;
     }
     std::size_t const count = length_of(text);
     for (std::size_t i = 0; columns <= limit && i < count;) {
-        char32_t character;
-        std::size_t const length = utf8_decode(unsigned_bytes(text + i), count - i, character);
-        if (length == 0) {
-            // A stray byte shows as its code page 437 character.
-            character = code_page_437_character(static_cast<unsigned char>(text[i]));
-            ++i;
-        } else {
-            i += length;
-        }
-        columns += static_cast<std::size_t>(character_columns(character));
+        Piece const piece = read_piece(text + i, count - i);
+        i += piece.length == 0 ? 1 : piece.length;
+        columns += piece.columns;
     }
     return columns;
 }
 
 void console_write_code(int code)
 {
-    auto const byte = static_cast<unsigned char>(code);
-    if (utf8_text) {
-        write_character(code_page_437_character(byte));
-    } else {
-        char const raw = static_cast<char>(byte);
-        console_write(&raw, 1);
-    }
+    write_code(static_cast<unsigned char>(code));
 }
 
 void console_write_text(const char* text, std::size_t count)
 {
-    if (!utf8_text) {
+    if (character_set == CharacterSet::code_page_437) {
         console_write(text, count);
         return;
     }
-    std::size_t run = 0;  // valid bytes not yet written
+    std::size_t run = 0;  // characters of the set not yet written
     std::size_t i = 0;
     while (i < count) {
-        char32_t character;
-        std::size_t const length = utf8_decode(unsigned_bytes(text + i), count - i, character);
-        if (length > 0) {
-            i += length;
-            run += length;
+        Piece const piece = read_piece(text + i, count - i);
+        if (piece.length > 0) {
+            i += piece.length;
+            run += piece.length;
             continue;
         }
         console_write(text + i - run, run);
         run = 0;
-        write_character(code_page_437_character(static_cast<unsigned char>(text[i])));
+        write_code(static_cast<unsigned char>(text[i]));
         ++i;
     }
     console_write(text + count - run, run);
 }
 
+int console_byte_key(unsigned char byte)
+{
+    if (character_set != CharacterSet::single_byte || byte < first_high_byte)
+        return byte;
+    char32_t const character = set_character(byte);
+    return character != 0 ? character_key(character) : byte;
+}
+
 std::size_t console_text_key(const char* text, int& key)
 {
     auto const first = static_cast<unsigned char>(*text);
-    key = first;
+    key = console_byte_key(first);
     if (first == 0)
         return 0;
-    if (!utf8_text)
+    if (character_set != CharacterSet::utf8)
         return 1;
     std::size_t available = 1;
     while (available < utf8_longest && text[available] != '\0')
@@ -114,7 +188,6 @@ std::size_t console_text_key(const char* text, int& key)
     std::size_t const length = utf8_decode(unsigned_bytes(text), available, character);
     if (length <= 1)
         return 1;  // a byte of its own, as typed
-    unsigned char const code = code_page_437_code(character);
-    key = code != 0 ? code : first_character_key + static_cast<int>(character);
+    key = character_key(character);
     return length;
 }

@@ -1,14 +1,18 @@
 // How a POSIX terminal or a Windows console shows text. Its home learns the
-// console's character set at start: a single-byte set shows every byte as
-// one character, as DOS does; a UTF-8 console needs code page 437 codes and
-// stray bytes converted, and counts columns by character, not by byte.
+// console's character set at start: code page 437 shows every byte as one
+// character, as DOS does; any other set needs codes and stray bytes
+// converted, and UTF-8 counts columns by character, not by byte.
 #pragma once
 
 #include <cstddef>
 
-// True at a UTF-8 console: text then goes through console_write_code and
-// console_write_text instead of straight to console_write.
+// True unless the console shows code page 437: text then goes through
+// console_write_code and console_write_text instead of straight to
+// console_write.
 bool console_converts_text();
+
+// True at a UTF-8 console, where one typed character may come as several bytes.
+bool console_is_utf8();
 
 // Ends a line whose closing character filled the last column: with a line
 // end, unless the console has just moved to the next row by itself.
@@ -20,11 +24,17 @@ std::size_t console_text_columns(const char* text, std::size_t limit);
 // Writes a code page 437 code as the console shows it.
 void console_write_code(int code);
 
-// Writes text as the console shows it: valid UTF-8 as it stands, any other
-// byte as its code page 437 character.
+// Writes text as the console shows it: the set's characters as they stand,
+// any other byte as its code page 437 character.
 void console_write_text(const char* text, std::size_t count);
 
-// Reads the first key of text, as the keyboard gives it: a byte, or at a
-// UTF-8 console a character as its code page 437 code where it has one and
-// as a character key where not. Returns the bytes taken; 0 at the end.
+// Reads the first key of text, as the keyboard gives it: a byte, or a
+// character (at a UTF-8 console, or a byte in a single-byte set) as its code
+// page 437 code where it has one and as a character key where not. Returns
+// the bytes taken; 0 at the end.
 std::size_t console_text_key(const char* text, int& key);
+
+// The key one typed byte gives at a console that is not UTF-8: in a
+// single-byte set its character's, as console_text_key reads it; anywhere
+// else, and for a byte the set shows nothing for, the byte itself.
+int console_byte_key(unsigned char byte);

@@ -64,12 +64,17 @@ void KeyQueue::release_held()
 
 void KeyQueue::take(const unsigned char* bytes, int count)
 {
-    if (console_converts_text() && count == 1) {
+    if (console_is_utf8() && count == 1) {
         KeyRun const run = joiner_.feed(bytes[0]);
         put(run.keys, run.count);
         return;
     }
     release_held();
+    if (count == 1) {
+        // In a single-byte set one byte is one character.
+        put(console_byte_key(bytes[0]));
+        return;
+    }
     for (int i = 0; i < count; ++i)
         put(bytes[i]);
 }

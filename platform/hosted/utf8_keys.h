@@ -31,7 +31,8 @@ private:
 class KeyQueue {
 public:
     // One key as the keyboard gave it: a character byte, joined at a UTF-8
-    // console, or 0 and a scan code, which never is.
+    // console and taken as its character's code in a single-byte set, or 0
+    // and a scan code, which never is.
     void take(const unsigned char* bytes, int count);
     // Keys that are whole already.
     void put(const int* keys, int count);

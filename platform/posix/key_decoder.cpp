@@ -4,24 +4,12 @@ namespace {
 
 constexpr unsigned char escape = 0x1b;
 constexpr unsigned char dos_backspace = 8;
-constexpr unsigned param_limit = 9999;
+constexpr unsigned char dos_enter = 13;
 
 // Scan codes a PC keyboard gives for a key alone and with each modifier.
 struct PcKey {
     unsigned char plain, shift, ctrl, alt;
 };
-
-constexpr PcKey up{72, 72, 141, 152};
-constexpr PcKey down{80, 80, 145, 160};
-constexpr PcKey left{75, 75, 115, 155};
-constexpr PcKey right{77, 77, 116, 157};
-constexpr PcKey home{71, 71, 119, 151};
-constexpr PcKey end{79, 79, 117, 159};
-constexpr PcKey page_up{73, 73, 132, 153};
-constexpr PcKey page_down{81, 81, 118, 161};
-constexpr PcKey insert{82, 82, 146, 162};
-constexpr PcKey del{83, 83, 147, 163};
-constexpr PcKey back_tab{15, 15, 15, 15};
 
 constexpr PcKey function_key(int n)
 {
@@ -34,30 +22,24 @@ constexpr PcKey function_key(int n)
             static_cast<unsigned char>(94 + i), static_cast<unsigned char>(104 + i)};
 }
 
-// Final bytes of CSI and SS3 sequences (xterm, VT100 application mode).
-struct FinalKey {
-    unsigned char final_byte;
-    PcKey key;
+// In PcKeyName's order, up to F12; the keys after F12 have characters.
+constexpr PcKey scan_keys[] = {
+    {72, 72, 141, 152},   // up
+    {80, 80, 145, 160},   // down
+    {75, 75, 115, 155},   // left
+    {77, 77, 116, 157},   // right
+    {71, 71, 119, 151},   // home
+    {79, 79, 117, 159},   // end
+    {73, 73, 132, 153},   // page up
+    {81, 81, 118, 161},   // page down
+    {82, 82, 146, 162},   // insert
+    {83, 83, 147, 163},   // delete
+    {15, 15, 15, 15},     // back tab
+    function_key(1), function_key(2), function_key(3), function_key(4), function_key(5),
+    function_key(6), function_key(7), function_key(8), function_key(9), function_key(10),
+    function_key(11), function_key(12),
 };
-
-constexpr FinalKey final_keys[] = {
-    {'A', up},   {'B', down}, {'C', right},          {'D', left},           {'H', home},
-    {'F', end},  {'P', function_key(1)}, {'Q', function_key(2)}, {'R', function_key(3)},
-    {'S', function_key(4)}, {'Z', back_tab},
-};
-
-// VT220 and rxvt "ESC [ n ~" numbers.
-struct NumberKey {
-    unsigned char number;
-    PcKey key;
-};
-
-constexpr NumberKey number_keys[] = {
-    {1, home}, {2, insert}, {3, del}, {4, end}, {5, page_up}, {6, page_down}, {7, home}, {8, end},
-    {11, function_key(1)}, {12, function_key(2)}, {13, function_key(3)}, {14, function_key(4)},
-    {15, function_key(5)}, {17, function_key(6)}, {18, function_key(7)}, {19, function_key(8)},
-    {20, function_key(9)}, {21, function_key(10)}, {23, function_key(11)}, {24, function_key(12)},
-};
+static_assert(sizeof scan_keys / sizeof scan_keys[0] == static_cast<int>(PcKeyName::enter));
 
 // Scan codes of the letter keys, a to z, which Alt+letter gives.
 constexpr unsigned char letter_scan_codes[26] = {
@@ -66,12 +48,6 @@ constexpr unsigned char letter_scan_codes[26] = {
 };
 constexpr unsigned char alt_one = 120;
 constexpr unsigned char alt_zero = 129;
-
-// xterm's modifier parameter is 1 + a bit set of these.
-constexpr unsigned modifier_shift = 1;
-constexpr unsigned modifier_alt = 2;
-constexpr unsigned modifier_ctrl = 4;
-constexpr unsigned modifier_meta = 8;
 
 constexpr KeyBytes nothing{{0, 0}, 0};
 
@@ -85,9 +61,26 @@ constexpr KeyBytes scan(unsigned char code)
     return {{0, code}, 2};
 }
 
-KeyBytes with_modifiers(const PcKey& key, unsigned modifiers)
+bool is_alt(unsigned modifiers)
 {
-    if (modifiers & (modifier_alt | modifier_meta))
+    return (modifiers & (modifier_alt | modifier_meta)) != 0;
+}
+
+KeyBytes with_modifiers(PcKeyName name, unsigned modifiers)
+{
+    auto const index = static_cast<int>(name);
+    if (name >= PcKeyName::enter) {
+        // Alt with a character key has no DOS code of ours: swallowed.
+        if (is_alt(modifiers))
+            return nothing;
+        if (name == PcKeyName::enter)
+            return one(dos_enter);
+        if (name == PcKeyName::backspace)
+            return one(dos_backspace);
+        return one(static_cast<unsigned char>('*' + (index - static_cast<int>(PcKeyName::keypad_first))));
+    }
+    const PcKey& key = scan_keys[index];
+    if (is_alt(modifiers))
         return scan(key.alt);
     if (modifiers & modifier_ctrl)
         return scan(key.ctrl);
@@ -106,164 +99,421 @@ bool is_letter(unsigned char byte)
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
-// Application keypad keys in SS3 form give the characters printed on them.
-KeyBytes keypad_character(unsigned char final_byte)
+bool is_control(unsigned char byte)
 {
-    if (final_byte == 'M')
-        return one('\r');
-    if (final_byte >= 'j' && final_byte <= 'y')
-        return one(static_cast<unsigned char>(final_byte - 'j' + '*'));
+    return byte < 0x20 || byte >= 0x7f;
+}
+
+// Escape and a byte that starts nothing longer: Alt with that key.
+KeyBytes alt_with(unsigned char byte)
+{
+    if (is_letter(byte))
+        return scan(letter_scan_codes[(byte | 0x20) - 'a']);
+    if (byte >= '1' && byte <= '9')
+        return scan(static_cast<unsigned char>(alt_one + (byte - '1')));
+    if (byte == '0')
+        return scan(alt_zero);
     return nothing;
+}
+
+struct BuiltInRow {
+    const char* sequence;
+    PcKeyName key;
+    unsigned char modifiers;
+};
+
+using K = PcKeyName;
+constexpr auto shift = static_cast<unsigned char>(modifier_shift);
+constexpr auto ctrl = static_cast<unsigned char>(modifier_ctrl);
+
+// What the common terminals send with no description of theirs to go by,
+// in either keypad mode. The modifier parameters of xterm's forms need no
+// rows: the decoder takes them off and finds the key's plain row.
+constexpr BuiltInRow built_in_rows[] = {
+    // xterm and the VT100's cursor keys, normal and application mode.
+    {"\x1b[A", K::up, 0}, {"\x1b[B", K::down, 0}, {"\x1b[C", K::right, 0}, {"\x1b[D", K::left, 0},
+    {"\x1b[H", K::home, 0}, {"\x1b[F", K::end, 0},
+    {"\x1bOA", K::up, 0}, {"\x1bOB", K::down, 0}, {"\x1bOC", K::right, 0}, {"\x1bOD", K::left, 0},
+    {"\x1bOH", K::home, 0}, {"\x1bOF", K::end, 0},
+    {"\x1bOP", K::f1, 0}, {"\x1bOQ", K::f2, 0}, {"\x1bOR", K::f3, 0}, {"\x1bOS", K::f4, 0},
+    {"\x1b[Z", K::back_tab, 0}, {"\x1b\t", K::back_tab, 0},
+    // The VT220's editing keys and function keys, rxvt's Home and End.
+    {"\x1b[1~", K::home, 0}, {"\x1b[2~", K::insert, 0}, {"\x1b[3~", K::del, 0}, {"\x1b[4~", K::end, 0},
+    {"\x1b[5~", K::page_up, 0}, {"\x1b[6~", K::page_down, 0}, {"\x1b[7~", K::home, 0},
+    {"\x1b[8~", K::end, 0},
+    {"\x1b[11~", K::f1, 0}, {"\x1b[12~", K::f2, 0}, {"\x1b[13~", K::f3, 0}, {"\x1b[14~", K::f4, 0},
+    {"\x1b[15~", K::f5, 0}, {"\x1b[17~", K::f6, 0}, {"\x1b[18~", K::f7, 0}, {"\x1b[19~", K::f8, 0},
+    {"\x1b[20~", K::f9, 0}, {"\x1b[21~", K::f10, 0}, {"\x1b[23~", K::f11, 0}, {"\x1b[24~", K::f12, 0},
+    // Its F13 to F20, which a PC keyboard types as Shift-F3 to Shift-F10;
+    // no xterm-family terminal sends them for anything else.
+    {"\x1b[25~", K::f3, shift}, {"\x1b[26~", K::f4, shift}, {"\x1b[28~", K::f5, shift},
+    {"\x1b[29~", K::f6, shift}, {"\x1b[31~", K::f7, shift}, {"\x1b[32~", K::f8, shift},
+    {"\x1b[33~", K::f9, shift}, {"\x1b[34~", K::f10, shift},
+    // The Linux console's F1 to F5.
+    {"\x1b[[A", K::f1, 0}, {"\x1b[[B", K::f2, 0}, {"\x1b[[C", K::f3, 0}, {"\x1b[[D", K::f4, 0},
+    {"\x1b[[E", K::f5, 0},
+    // rxvt: lower-case cursor finals are Shift after CSI, Ctrl after SS3.
+    {"\x1b[a", K::up, shift}, {"\x1b[b", K::down, shift}, {"\x1b[c", K::right, shift},
+    {"\x1b[d", K::left, shift},
+    {"\x1bOa", K::up, ctrl}, {"\x1bOb", K::down, ctrl}, {"\x1bOc", K::right, ctrl},
+    {"\x1bOd", K::left, ctrl},
+    // st out of keypad-transmit mode, which nobody asks of it here.
+    {"\x1b[4h", K::insert, 0}, {"\x1b[4l", K::insert, shift}, {"\x1b[L", K::insert, ctrl},
+    {"\x1b[P", K::del, 0}, {"\x1b[M", K::del, ctrl}, {"\x1b[2K", K::del, shift},
+    {"\x1b[2J", K::home, shift}, {"\x1b[J", K::end, ctrl}, {"\x1b[K", K::end, shift},
+    // The application keypad: the characters printed on the keys.
+    {"\x1bOM", K::enter, 0},
+    {"\x1bOj", keypad_key_name('*'), 0}, {"\x1bOk", keypad_key_name('+'), 0},
+    {"\x1bOl", keypad_key_name(','), 0}, {"\x1bOm", keypad_key_name('-'), 0},
+    {"\x1bOn", keypad_key_name('.'), 0}, {"\x1bOo", keypad_key_name('/'), 0},
+    {"\x1bOp", keypad_key_name('0'), 0}, {"\x1bOq", keypad_key_name('1'), 0},
+    {"\x1bOr", keypad_key_name('2'), 0}, {"\x1bOs", keypad_key_name('3'), 0},
+    {"\x1bOt", keypad_key_name('4'), 0}, {"\x1bOu", keypad_key_name('5'), 0},
+    {"\x1bOv", keypad_key_name('6'), 0}, {"\x1bOw", keypad_key_name('7'), 0},
+    {"\x1bOx", keypad_key_name('8'), 0}, {"\x1bOy", keypad_key_name('9'), 0},
+};
+
+bool same(const unsigned char* a, const unsigned char* b, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-KeyBytes KeyDecoder::character(unsigned char byte) const
+bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers)
 {
-    if (erase_ >= 0 && byte == erase_)
-        return one(dos_backspace);
-    return one(byte);
+    // A sequence already there stays as it is: find gives the first row.
+    if (length == 0 || length > longest_key_sequence || count_ == capacity)
+        return false;
+    KeyRow& row = rows_[count_++];
+    for (std::size_t i = 0; i < length; ++i)
+        row.sequence[i] = sequence[i];
+    row.length = static_cast<unsigned char>(length);
+    row.key = key;
+    row.modifiers = static_cast<unsigned char>(modifiers);
+    return true;
 }
 
-void KeyDecoder::start_sequence(State state)
+void KeyTable::add_built_in_rows()
 {
-    state_ = state;
+    for (const BuiltInRow& row : built_in_rows) {
+        std::size_t length = 0;
+        while (row.sequence[length] != '\0')
+            ++length;
+        add(reinterpret_cast<const unsigned char*>(row.sequence), length, row.key, row.modifiers);
+    }
+}
+
+const KeyRow* KeyTable::find(const unsigned char* sequence, std::size_t length) const
+{
+    for (int i = 0; i < count_; ++i) {
+        if (rows_[i].length == length && same(rows_[i].sequence, sequence, length))
+            return &rows_[i];
+    }
+    return nullptr;
+}
+
+bool KeyTable::extends(const unsigned char* sequence, std::size_t length) const
+{
+    for (int i = 0; i < count_; ++i) {
+        if (rows_[i].length > length && same(rows_[i].sequence, sequence, length))
+            return true;
+    }
+    return false;
+}
+
+int sequence_wait_from(const char* escdelay)
+{
+    if (escdelay == nullptr || *escdelay == '\0')
+        return sequence_wait_ms;
+    int ms = 0;
+    for (const char* digit = escdelay; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9')
+            return sequence_wait_ms;
+        if (ms < longest_sequence_wait_ms)
+            ms = ms * 10 + (*digit - '0');
+    }
+    return ms < longest_sequence_wait_ms ? ms : longest_sequence_wait_ms;
+}
+
+void KeyDecoder::deliver(KeyBytes key)
+{
+    if (key.count > 0 && queued_ < queue_size)
+        queue_[queued_++] = key;
+}
+
+KeyBytes KeyDecoder::next_key()
+{
+    if (taken_ < queued_)
+        return queue_[taken_++];
+    queued_ = taken_ = 0;
+    return nothing;
+}
+
+void KeyDecoder::deliver_character(unsigned char byte)
+{
+    deliver(erase_ >= 0 && byte == erase_ ? one(dos_backspace) : one(byte));
+}
+
+void KeyDecoder::deliver_row(const KeyRow& row, unsigned modifiers)
+{
+    unsigned const all = row.modifiers | modifiers | (alt_ ? modifier_alt : 0);
+    end_sequence();
+    deliver(with_modifiers(row.key, all));
+}
+
+void KeyDecoder::end_sequence()
+{
+    seen_ = matched_ = 0;
+    alt_ = false;
+    by_syntax_ = false;
     params_[0] = params_[1] = 0;
     param_index_ = 0;
-    length_ = 0;
     malformed_ = false;
 }
 
-KeyBytes KeyDecoder::feed(unsigned char byte)
+// No key after all; an Escape held as Alt was a key of its own.
+void KeyDecoder::drop()
 {
-    switch (state_) {
-    case State::ground:
-        if (byte == escape) {
-            state_ = State::escape;
-            return nothing;
-        }
-        return character(byte);
+    if (alt_)
+        deliver(one(escape));
+    end_sequence();
+}
 
-    case State::escape:
-        if (byte == escape)
-            return one(escape);
-        state_ = State::ground;
-        if (byte == '[') {
-            start_sequence(State::csi);
-            return nothing;
-        }
-        if (byte == 'O') {
-            start_sequence(State::ss3);
-            return nothing;
-        }
-        if (is_letter(byte))
-            return scan(letter_scan_codes[(byte | 0x20) - 'a']);
-        if (byte >= '1' && byte <= '9')
-            return scan(static_cast<unsigned char>(alt_one + (byte - '1')));
-        if (byte == '0')
-            return scan(alt_zero);
-        // Alt with any other key has no DOS code of ours: swallowed.
-        return nothing;
+bool KeyDecoder::starts_row(unsigned char byte) const
+{
+    return table_->extends(&byte, 1) || table_->find(&byte, 1) != nullptr;
+}
 
-    case State::linux_function:
-        state_ = State::ground;
-        if (byte >= 'A' && byte <= 'E')
-            return scan(function_key(byte - 'A' + 1).plain);
-        if (byte == escape) {
-            state_ = State::escape;
-            return nothing;
-        }
-        return byte < 0x20 || byte >= 0x7f ? character(byte) : nothing;
+void KeyDecoder::feed(unsigned char byte)
+{
+    if (seen_ == 0)
+        start(byte);
+    else if (by_syntax_)
+        syntax_step(byte);
+    else
+        sequence_step(byte);
+}
 
-    case State::csi:
-    case State::ss3:
-        break;
+void KeyDecoder::start(unsigned char byte)
+{
+    if (!table_->extends(&byte, 1)) {
+        if (const KeyRow* row = table_->find(&byte, 1))
+            deliver_row(*row, 0);
+        else
+            deliver_character(byte);
+        return;
     }
+    bytes_[0] = byte;
+    seen_ = 1;
+    if (table_->find(&byte, 1))
+        matched_ = 1;
+}
 
-    // Inside a CSI or SS3 sequence.
-    if (byte == escape) {
-        state_ = State::escape;
-        return nothing;
+void KeyDecoder::sequence_step(unsigned char byte)
+{
+    bytes_[seen_++] = byte;
+    auto const length = static_cast<std::size_t>(seen_);
+    bool const longer = seen_ < longest_key_sequence && table_->extends(bytes_, length);
+    const KeyRow* const row = table_->find(bytes_, length);
+    if (longer) {
+        if (row)
+            matched_ = seen_;
+        return;
     }
-    if (byte < 0x20 || byte >= 0x7f) {
+    if (row)
+        deliver_row(*row, 0);
+    else if (matched_ > 0)
+        deliver_match();
+    else if (bytes_[0] == escape)
+        escape_without_row(byte);
+    else
+        give_back();
+}
+
+// The longest row that matched, then what followed it, as new keys.
+void KeyDecoder::deliver_match()
+{
+    unsigned char rest[longest_key_sequence];
+    int const count = seen_ - matched_;
+    for (int i = 0; i < count; ++i)
+        rest[i] = bytes_[matched_ + i];
+    deliver_row(*table_->find(bytes_, static_cast<std::size_t>(matched_)), 0);
+    for (int i = 0; i < count; ++i)
+        feed(rest[i]);
+}
+
+// Bytes that started a row but are none, and not an Escape sequence: typed
+// as they are. Alt with the first is swallowed, as with any character.
+void KeyDecoder::give_back()
+{
+    unsigned char rest[longest_key_sequence];
+    int const count = seen_ - 1;
+    for (int i = 0; i < count; ++i)
+        rest[i] = bytes_[1 + i];
+    unsigned char const first = bytes_[0];
+    bool const alt = alt_;
+    end_sequence();
+    if (!alt)
+        deliver_character(first);
+    for (int i = 0; i < count; ++i)
+        feed(rest[i]);
+}
+
+void KeyDecoder::escape_without_row(unsigned char byte)
+{
+    if (seen_ == 2) {
+        if (starts_row(byte)) {
+            // Escape before a key's own sequence: Alt with that key.
+            if (alt_)
+                deliver(one(escape));
+            end_sequence();
+            alt_ = true;
+            start(byte);
+            if (seen_ == 0)
+                alt_ = false;
+            return;
+        }
+        KeyBytes const key = alt_with(byte);
+        drop();
+        deliver(key);
+        return;
+    }
+    if (is_control(byte)) {
         // Not part of any sequence: drop what came so far, keep the key.
-        state_ = State::ground;
-        return character(byte);
+        drop();
+        feed(byte);
+        return;
     }
-    ++length_;
-    if (state_ == State::csi && length_ == 1 && byte == '[') {
-        state_ = State::linux_function;
-        return nothing;
+    if (bytes_[1] != '[' && bytes_[1] != 'O') {
+        drop();
+        return;
     }
+    // A CSI or SS3 sequence that no row holds: its parameters may be
+    // modifiers of a key that one does.
+    by_syntax_ = true;
+    for (int i = 2; i + 1 < seen_; ++i) {
+        if (take_syntax(bytes_[i]) != Syntax::more) {
+            // Rows kept it open past its end: dropped whole.
+            drop();
+            return;
+        }
+    }
+    syntax_step(byte);
+}
+
+KeyDecoder::Syntax KeyDecoder::take_syntax(unsigned char byte)
+{
+    if (is_control(byte))
+        return Syntax::cut;
     if (byte >= '0' && byte <= '9') {
         unsigned& param = params_[param_index_];
         param = param * 10 + static_cast<unsigned>(byte - '0');
-        if (param > param_limit)
-            param = param_limit;
-        return nothing;
+        if (param > largest_sequence_parameter)
+            param = largest_sequence_parameter;
+        return Syntax::more;
     }
     if (byte == ';') {
         if (param_index_ == 1)
             malformed_ = true;
         else
             param_index_ = 1;
-        return nothing;
+        return Syntax::more;
     }
     // rxvt ends Shift-modified keys with '$', otherwise an intermediate byte.
-    bool const rxvt_shift = state_ == State::csi && byte == '$';
-    if (byte < 0x40 && !rxvt_shift) {
+    if (byte == '$' && bytes_[1] == '[')
+        return Syntax::final;
+    if (byte < 0x40) {
         // Private markers and intermediates: no key of ours uses them.
         malformed_ = true;
-        return nothing;
+        return Syntax::more;
     }
-    bool const csi = state_ == State::csi;
-    state_ = State::ground;
-    return malformed_ ? nothing : finish(csi, byte);
+    return Syntax::final;
 }
 
-KeyBytes KeyDecoder::finish(bool csi, unsigned char final_byte) const
+void KeyDecoder::syntax_step(unsigned char byte)
 {
-    // "ESC [ 1 ; m X", and the older "ESC O m X".
-    unsigned const modifiers =
-        modifiers_from(param_index_ == 1 ? params_[1] : csi ? 0 : params_[0]);
-    for (const FinalKey& entry : final_keys) {
-        if (entry.final_byte == final_byte)
-            return with_modifiers(entry.key, modifiers);
+    switch (take_syntax(byte)) {
+    case Syntax::more:
+        return;
+    case Syntax::cut:
+        // Not part of any sequence: drop what came so far, keep the key.
+        drop();
+        feed(byte);
+        return;
+    case Syntax::final:
+        finish_by_syntax(byte);
+        return;
     }
-    // rxvt: lower-case cursor finals are Shift after CSI, Ctrl after SS3.
-    if (final_byte >= 'a' && final_byte <= 'd') {
-        for (const FinalKey& entry : final_keys) {
-            if (entry.final_byte == final_byte - 'a' + 'A')
-                return with_modifiers(entry.key, csi ? modifier_shift : modifier_ctrl);
+}
+
+// "ESC [ 1 ; m X", "ESC [ n ; m ~", the older "ESC O m X", and rxvt's
+// "ESC [ n ^" (Ctrl), "$" (Shift) and "@" (both): the row of the key alone,
+// with the modifiers.
+void KeyDecoder::finish_by_syntax(unsigned char final_byte)
+{
+    bool const csi = bytes_[1] == '[';
+    if (malformed_) {
+        drop();
+        return;
+    }
+    unsigned modifiers = modifiers_from(param_index_ == 1 ? params_[1] : csi ? 0 : params_[0]);
+    unsigned char plain[longest_key_sequence] = {escape, '['};
+    std::size_t length = 2;
+    const KeyRow* row = nullptr;
+    bool const numbered = final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@';
+    if (csi && numbered) {
+        if (final_byte == '^')
+            modifiers = modifier_ctrl;
+        else if (final_byte == '$')
+            modifiers = modifier_shift;
+        else if (final_byte == '@')
+            modifiers = modifier_ctrl | modifier_shift;
+        char digits[4];
+        int count = 0;
+        for (unsigned number = params_[0]; number > 0 || count == 0; number /= 10)
+            digits[count++] = static_cast<char>('0' + number % 10);
+        while (count > 0)
+            plain[length++] = static_cast<unsigned char>(digits[--count]);
+        plain[length++] = '~';
+        row = table_->find(plain, length);
+    } else if (!csi || params_[0] <= 1) {
+        plain[1] = 'O';
+        plain[2] = final_byte;
+        row = table_->find(plain, 3);
+        plain[1] = '[';
+        if (!row)
+            row = table_->find(plain, 3);
+    }
+    if (row)
+        deliver_row(*row, modifiers);
+    else
+        drop();
+}
+
+void KeyDecoder::time_out()
+{
+    while (seen_ > 0) {
+        if (by_syntax_) {
+            drop();
+        } else if (matched_ > 0) {
+            deliver_match();
+        } else if (bytes_[0] != escape) {
+            give_back();
+        } else if (seen_ == 1) {
+            drop();
+            deliver(one(escape));
+        } else if (seen_ == 2) {
+            // ESC O alone is Alt+Shift+O.
+            KeyBytes const key = alt_with(bytes_[1]);
+            drop();
+            deliver(key);
+        } else {
+            drop();
         }
     }
-    if (!csi)
-        return keypad_character(final_byte);
-
-    unsigned number_modifiers = 0;
-    switch (final_byte) {
-    case '~': number_modifiers = modifiers; break;
-    // rxvt marks modifiers by the final byte instead.
-    case '^': number_modifiers = modifier_ctrl; break;
-    case '$': number_modifiers = modifier_shift; break;
-    case '@': number_modifiers = modifier_ctrl | modifier_shift; break;
-    default: return nothing;
-    }
-    for (const NumberKey& entry : number_keys) {
-        if (entry.number == params_[0])
-            return with_modifiers(entry.key, number_modifiers);
-    }
-    return nothing;
-}
-
-KeyBytes KeyDecoder::time_out()
-{
-    State const state = state_;
-    state_ = State::ground;
-    if (state == State::escape)
-        return one(escape);
-    // ESC O alone is Alt+Shift+O.
-    if (state == State::ss3 && length_ == 0)
-        return scan(letter_scan_codes['o' - 'a']);
-    return nothing;
 }

@@ -1,11 +1,22 @@
 // Turns what a terminal sends for a key into the bytes a PC keyboard gives
 // under DOS: a character as itself, a key with no character code as 0 and
 // its scan code. Pure: bytes and "the wait ran out" in, key bytes out.
+//
+// The sequences come from one table: the rows the terminal's own description
+// gives, then the built-in rows. The decoder adds what no table can list:
+// xterm's modifier parameters, and Escape before a key as Alt with it.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 
 constexpr int sequence_wait_ms = 50;
+// ESCDELAY beyond this is taken as this: a minute is already no answer.
+constexpr int longest_sequence_wait_ms = 60000;
+
+// The wait for the rest of a sequence: ESCDELAY's milliseconds when it holds
+// a number, as curses programs take it, or else sequence_wait_ms.
+int sequence_wait_from(const char* escdelay);
 
 // A wait in milliseconds as pselect takes it: nanoseconds stay below a second.
 constexpr timespec wait_time(int ms)
@@ -21,30 +32,117 @@ struct KeyBytes {
     int count;
 };
 
+// The keys a row can give. A key that has a character gives it whatever the
+// modifiers; the others give their PC scan code for the modifiers.
+enum class PcKeyName : unsigned char {
+    up, down, left, right, home, end, page_up, page_down, insert, del, back_tab,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    enter, backspace,
+    // The application keypad's keys, which give the characters printed on them.
+    keypad_first,
+    keypad_last = keypad_first + ('9' - '*'),
+};
+
+constexpr PcKeyName function_key_name(int number)
+{
+    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::f1) + number - 1);
+}
+
+constexpr PcKeyName keypad_key_name(char printed)
+{
+    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::keypad_first) + (printed - '*'));
+}
+
+// xterm's modifier parameter is 1 + a bit set of these.
+constexpr unsigned modifier_shift = 1;
+constexpr unsigned modifier_alt = 2;
+constexpr unsigned modifier_ctrl = 4;
+constexpr unsigned modifier_meta = 8;
+
+constexpr int longest_key_sequence = 10;
+// Sequence parameters stay below this, however many digits come.
+constexpr unsigned largest_sequence_parameter = 9999;
+
+struct KeyRow {
+    unsigned char sequence[longest_key_sequence];
+    unsigned char length;
+    PcKeyName key;
+    unsigned char modifiers;
+};
+
+// Sequences and the keys they stand for. The first row of a sequence holds:
+// the terminal's own rows go in before the built-in ones.
+class KeyTable {
+public:
+    // False when the row is not taken: too long, empty, or no room left.
+    // Room enough for every row of an entry and the built-in ones.
+    bool add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers);
+    void add_built_in_rows();
+
+    const KeyRow* find(const unsigned char* sequence, std::size_t length) const;
+    // Whether a row is longer than sequence and starts with it.
+    bool extends(const unsigned char* sequence, std::size_t length) const;
+    int size() const { return count_; }
+
+private:
+    static constexpr int capacity = 320;
+    KeyRow rows_[capacity] = {};
+    int count_ = 0;
+};
+
 class KeyDecoder {
 public:
     // erase: the terminal's erase character, delivered as DOS Backspace (8);
-    // -1 when there is none.
-    explicit constexpr KeyDecoder(int erase = -1) : erase_(erase) {}
+    // -1 when there is none. table: the rows to decode by, which outlive us.
+    explicit constexpr KeyDecoder(const KeyTable& table, int erase = -1) : table_(&table), erase_(erase) {}
 
     void set_erase(int erase) { erase_ = erase; }
 
-    KeyBytes feed(unsigned char byte);
-    // Called when no byte followed within sequence_wait_ms while pending().
-    KeyBytes time_out();
-    bool pending() const { return state_ != State::ground; }
+    // Takes one byte; the keys it completes wait in next_key.
+    void feed(unsigned char byte);
+    // Called when no byte followed within the wait while pending().
+    void time_out();
+    bool pending() const { return seen_ > 0; }
+    bool ready() const { return taken_ < queued_; }
+    // The next decoded key, or a count of 0 when there is none.
+    KeyBytes next_key();
 
 private:
-    enum class State : unsigned char { ground, escape, csi, linux_function, ss3 };
+    enum class Syntax : unsigned char { more, final, cut };
 
-    KeyBytes character(unsigned char byte) const;
-    KeyBytes finish(bool csi, unsigned char final_byte) const;
-    void start_sequence(State state);
+    void start(unsigned char byte);
+    void sequence_step(unsigned char byte);
+    void escape_without_row(unsigned char byte);
+    void deliver_match();
+    void give_back();
+    Syntax take_syntax(unsigned char byte);
+    void syntax_step(unsigned char byte);
+    void finish_by_syntax(unsigned char final_byte);
+    bool starts_row(unsigned char byte) const;
+    void deliver_row(const KeyRow& row, unsigned modifiers);
+    void deliver_character(unsigned char byte);
+    void deliver(KeyBytes key);
+    void drop();
+    void end_sequence();
 
+    const KeyTable* table_;
     int erase_;
-    State state_ = State::ground;
+    // The sequence so far, while rows may still match it.
+    unsigned char bytes_[longest_key_sequence] = {};
+    int seen_ = 0;
+    // The longest row that matched a start of it, when rows go on further.
+    int matched_ = 0;
+    // An Escape before the sequence: Alt, unless what follows is no key.
+    bool alt_ = false;
+    // Past every row: a CSI or SS3 sequence read by its syntax alone.
+    bool by_syntax_ = false;
     unsigned params_[2] = {0, 0};
     int param_index_ = 0;
-    int length_ = 0;
     bool malformed_ = false;
+    // Decoded keys waiting to be taken: a sequence given back is at most
+    // one key a byte, and an Escape.
+    static constexpr int queue_size = longest_key_sequence + 2;
+    KeyBytes queue_[queue_size] = {};
+    int queued_ = 0;
+    int taken_ = 0;
 };

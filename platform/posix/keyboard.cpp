@@ -7,6 +7,7 @@
 #include "platform/hosted/utf8_keys.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/terminfo.h"
 
 #include <cerrno>
 #include <csignal>
@@ -52,7 +53,9 @@ Input input_kind = Input::unknown;
 termios found_mode;
 volatile sig_atomic_t terminal_taken = 0;
 bool terminal_lost = false;  // a background group no shell can resume
-KeyDecoder decoder;
+KeyTable key_table;
+KeyDecoder decoder(key_table);
+int sequence_wait = sequence_wait_ms;
 KeyQueue keys;
 // At a UTF-8 terminal, bytes still to drop of a character typed with Alt:
 // the decoder swallows such a key but sees only the character's first byte.
@@ -194,7 +197,8 @@ void take_terminal()
         return;
     termios mode = found_mode;
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP);
+    // Without IXON, Ctrl-S and Ctrl-Q are keys like the others.
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
     // TCSANOW, not TCSAFLUSH: keys typed ahead must survive.
@@ -271,6 +275,11 @@ void start()
         return;
     }
     input_kind = Input::terminal;
+    // The terminal's own rows first; nothing is sent to it, so it stays in
+    // the keypad mode it was found in and the built-in rows cover both.
+    learn_terminal_keys(std::getenv("TERM"), key_table);
+    key_table.add_built_in_rows();
+    sequence_wait = sequence_wait_from(std::getenv("ESCDELAY"));
     prepare_signals();
     catch_signals();
     take_terminal();
@@ -340,10 +349,15 @@ int console_read_key()
     for (;;) {
         if (int const key = keys.next(); key >= 0)
             return key;
+        if (decoder.ready()) {
+            KeyBytes const key = decoder.next_key();
+            keys.take(key.bytes, key.count);
+            continue;
+        }
 
         bool const stream = input_kind == Input::stream;
         bool const waiting = decoder.pending() || keys.holding() || alt_character_left > 0;
-        int const got = stream ? read_stream_byte() : wait_for_byte(waiting ? sequence_wait_ms : -1);
+        int const got = stream ? read_stream_byte() : wait_for_byte(waiting ? sequence_wait : -1);
         if (got == end_of_input) {
             if (!keys.holding())
                 return end_of_input;
@@ -351,8 +365,7 @@ int console_read_key()
         } else if (got == timed_out) {
             alt_character_left = 0;
             keys.release_held();
-            KeyBytes const key = decoder.time_out();
-            keys.take(key.bytes, key.count);
+            decoder.time_out();
         } else if (stream) {
             auto const byte = static_cast<unsigned char>(got);
             keys.take(&byte, 1);
@@ -363,11 +376,10 @@ int console_read_key()
                 continue;
             }
             alt_character_left = 0;
-            KeyBytes const key = decoder.feed(byte);
-            // A byte from 0x80 up gives nothing only when Alt swallowed it.
-            if (key.count == 0 && console_converts_text())
+            decoder.feed(byte);
+            // A byte from 0x80 up that ends a sequence with no key: Alt swallowed it.
+            if (!decoder.ready() && !decoder.pending() && console_is_utf8())
                 alt_character_left = utf8_sequence_length(byte) - 1;
-            keys.take(key.bytes, key.count);
         }
     }
 }

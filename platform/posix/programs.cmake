@@ -5,10 +5,11 @@ set(PICKONE_NAME pickone)
 function(add_console_program target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME" "SOURCES")
     set(sources ${ARG_SOURCES} platform/posix/start.cpp platform/posix/output.cpp
-        platform/posix/text.cpp platform/posix/errors.cpp platform/hosted/console_text.cpp platform/code_page_437.cpp)
+        platform/posix/text.cpp platform/posix/widths.cpp platform/posix/errors.cpp
+        platform/hosted/console_text.cpp platform/code_page_437.cpp)
     if(ARG_KEYBOARD)
         list(APPEND sources platform/posix/keyboard.cpp platform/posix/key_decoder.cpp
-            platform/hosted/utf8_keys.cpp)
+            platform/posix/terminfo.cpp platform/hosted/utf8_keys.cpp)
     endif()
     add_executable(${target} ${sources})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME})

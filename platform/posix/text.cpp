@@ -1,22 +1,144 @@
-// Text at a POSIX terminal follows the locale: UTF-8 or a single-byte set.
+// Text at a POSIX terminal follows the locale: UTF-8, a single-byte set, or
+// the C locale's bytes as they stand.
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
 #include "platform/posix/text.h"
+#include "platform/posix/widths.h"
 
+#include <climits>
 #include <clocale>
-#include <cstring>
 #include <cwchar>
 #include <langinfo.h>
 
-void learn_console_text()
+namespace {
+
+// Neither the asked-for locale nor C.UTF-8 could be had.
+bool own_widths = false;
+
+// Each library call costs a symbol lookup at start (relocations are bound
+// before main), so these few lines are done here instead.
+constexpr const char* locale_variables[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
+
+bool same(const char* text, const char* other)
 {
-    std::setlocale(LC_CTYPE, "");
-    use_utf8_text(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+    for (; *text == *other; ++text, ++other) {
+        if (*text == '\0')
+            return true;
+    }
+    return false;
+}
+
+// The rest of entry when it starts with prefix, else null.
+const char* after(const char* entry, const char* prefix)
+{
+    for (; *prefix != '\0'; ++prefix, ++entry) {
+        if (*entry != *prefix)
+            return nullptr;
+    }
+    return entry;
+}
+
+// The variable that names the character set, as setlocale reads them.
+const char* locale_name(char** environment)
+{
+    for (const char* variable : locale_variables) {
+        for (char** entry = environment; *entry != nullptr; ++entry) {
+            const char* const value = after(*entry, variable);
+            if (value != nullptr && *value != '\0')
+                return value;
+        }
+    }
+    return "";
+}
+
+// "de_DE.UTF-8", "en_US.utf8@euro": the part after the dot says UTF-8.
+bool names_utf8(const char* name)
+{
+    while (*name != '\0' && *name != '.')
+        ++name;
+    if (*name == '\0')
+        return false;
+    char codeset[6] = {};
+    std::size_t length = 0;
+    for (++name; *name != '\0' && *name != '@'; ++name) {
+        if (length == sizeof codeset - 1)
+            return false;
+        char const c = *name;
+        codeset[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return same(codeset, "utf-8") || same(codeset, "utf8");
+}
+
+// The C locale's set, as glibc and musl name it.
+bool is_ascii(const char* codeset)
+{
+    return same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");
+}
+
+// A lead byte in every set of more than one byte a character that glibc
+// has a locale for (EUC-JP, EUC-KR, GBK, GB18030, BIG5, ...). Asking it
+// instead of MB_CUR_MAX spares a library call, and its symbol lookup at start.
+constexpr char multibyte_lead = '\xA1';
+
+bool starts_longer_character(char byte)
+{
+    wchar_t character = 0;
+    std::mbstate_t state{};
+    return std::mbrtowc(&character, &byte, 1, &state) == static_cast<std::size_t>(-2);
+}
+
+bool is_control(wchar_t character)
+{
+    return character < 0x20 || (character >= 0x7F && character < 0xA0);
+}
+
+CharacterSet locale_character_set(char** environment)
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name(environment))) {
+        // A UTF-8 locale that is not installed still means a UTF-8 terminal.
+        own_widths = std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr;
+        return CharacterSet::utf8;
+    }
+    const char* const codeset = nl_langinfo(CODESET);
+    if (same(codeset, "UTF-8"))
+        return CharacterSet::utf8;
+    // The C locale's ASCII keeps its bytes as they stand, and so does a set
+    // of more than one byte a character, which takes them as they stand.
+    if (is_ascii(codeset) || starts_longer_character(multibyte_lead))
+        return CharacterSet::code_page_437;
+    return CharacterSet::single_byte;
+}
+
+} // namespace
+
+void learn_console_text(char** environment)
+{
+    use_character_set(locale_character_set(environment));
+}
+
+int set_byte(char32_t character)
+{
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    std::size_t const length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
+    return length == 1 ? static_cast<unsigned char>(bytes[0]) : -1;
+}
+
+char32_t set_character(unsigned char byte)
+{
+    char const text = static_cast<char>(byte);
+    wchar_t character = 0;
+    std::mbstate_t state{};
+    if (std::mbrtowc(&character, &text, 1, &state) != 1 || is_control(character))
+        return 0;
+    return static_cast<char32_t>(character);
 }
 
 int character_columns(char32_t character)
 {
+    if (own_widths)
+        return unicode_columns(character);
     int const columns = wcwidth(static_cast<wchar_t>(character));
     // Controls and unassigned characters still take their byte's place.
     return columns < 0 ? 1 : columns;

@@ -1,8 +1,8 @@
 // Keys on Windows. At the console, key events are read as input records, so
 // nothing is echoed and type-ahead is kept; a key with no character code
 // becomes 0 and its DOS scan code, as at a DOS console, and Ctrl-C stays the
-// system's break. Characters come in the console's code page, or at a UTF-8
-// console as the code page 437 code of the character where it has one.
+// system's break. Characters come as the code page 437 code of the character
+// where it has one (as FLANK writes them), else in the console's code page.
 // Redirected input is read byte by byte up to its end.
 
 #include "platform/code_page_437.h"
@@ -139,7 +139,7 @@ void deliver_character(wchar_t unit)
         character = 0x10000 + ((static_cast<char32_t>(high_surrogate) - 0xD800) << 10) + (unit - 0xDC00);
     }
     high_surrogate = 0;
-    if (!console_converts_text()) {
+    if (!console_is_utf8()) {
         deliver_in_code_page(units, count);
         return;
     }

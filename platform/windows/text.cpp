@@ -1,5 +1,6 @@
 // Text at a Windows console follows its output code page: 65001 is UTF-8;
-// in any other the bytes go out as they are, as under DOS.
+// 437 and the double-byte ones show bytes as they are, as under DOS; in any
+// other single-byte one (850, 866, 1252, ...) codes go out as its bytes.
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
@@ -9,6 +10,20 @@ namespace {
 
 // What the DOS console was wide.
 constexpr SHORT dos_console_width = 80;
+constexpr UINT dos_code_page = 437;
+
+UINT console_code_page = dos_code_page;
+
+bool is_single_byte(UINT code_page)
+{
+    CPINFO information;
+    return GetCPInfo(code_page, &information) && information.MaxCharSize == 1;
+}
+
+bool is_control(wchar_t character)
+{
+    return character < 0x20 || (character >= 0x7F && character < 0xA0);
+}
 
 bool is_hangul_syllable(char32_t character)
 {
@@ -22,8 +37,37 @@ UINT learn_console_code_page()
     UINT code_page = GetConsoleOutputCP();
     if (code_page == 0)
         code_page = GetOEMCP();
-    use_utf8_text(code_page == CP_UTF8);
+    console_code_page = code_page;
+    if (code_page == CP_UTF8)
+        use_character_set(CharacterSet::utf8);
+    else if (code_page != dos_code_page && is_single_byte(code_page))
+        use_character_set(CharacterSet::single_byte);
+    else
+        use_character_set(CharacterSet::code_page_437);
     return code_page;
+}
+
+// No best fit here: the shared rules take only a byte that shows the very
+// character, and a look-alike would show another.
+int set_byte(char32_t character)
+{
+    wchar_t const unit = static_cast<wchar_t>(character);
+    char byte = 0;
+    BOOL unknown = FALSE;
+    if (character >= 0x10000 ||
+        WideCharToMultiByte(console_code_page, WC_NO_BEST_FIT_CHARS, &unit, 1, &byte, 1, nullptr, &unknown) != 1 ||
+        unknown)
+        return -1;
+    return static_cast<unsigned char>(byte);
+}
+
+char32_t set_character(unsigned char byte)
+{
+    char const text = static_cast<char>(byte);
+    wchar_t unit = 0;
+    if (MultiByteToWideChar(console_code_page, MB_ERR_INVALID_CHARS, &text, 1, &unit, 1) != 1 || is_control(unit))
+        return 0;
+    return unit;
 }
 
 bool takes_conversion_flags(UINT code_page)

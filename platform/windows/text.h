@@ -4,7 +4,8 @@
 #include <windows.h>
 
 // The code page text is shown in: the console's, or the OEM one without a
-// console. Learned once at start; 65001 makes the console a UTF-8 one.
+// console. Learned once at start; 65001 makes the console a UTF-8 one, and
+// any other single-byte one has codes converted to its bytes.
 UINT learn_console_code_page();
 
 // Whether the conversion calls take flags and a replacement character for

@@ -1,6 +1,6 @@
 // FLANK's whole decision in-process, from an argument vector cut out of the
-// fuzzer's bytes at each zero byte, once at a console that shows bytes as
-// they are and once at a UTF-8 console. Checks the promises, not only
+// fuzzer's bytes at each zero byte, at a console that shows bytes as they
+// are, at a UTF-8 console and in ISO-8859-1. Checks the promises, not only
 // survival, against a model of its own: the C library's UTF-8 decoder and
 // iconv's code page 437 stand in for the program's own tables.
 
@@ -23,7 +23,7 @@
 namespace {
 
 std::string written;
-bool utf8_console = false;
+CharacterSet console_set = CharacterSet::code_page_437;
 // The UTF-8 form of each code page 437 code, by iconv.
 std::string code_page_437[256];
 
@@ -148,6 +148,19 @@ void check_utf8_line(int p1, int c1, int p2, const std::string& s1, int p3, int 
     require(written == expected);
 }
 
+// In ISO-8859-1 every character, stand-ins too, is one byte and one column,
+// and no byte written is a C1 control.
+void check_single_byte_line(int p1, int p2, const std::string& s1, int p3, int status)
+{
+    if (!(0 <= p1 && p1 < p2 && p2 <= p3 && p3 <= 79 && s1.size() <= static_cast<std::size_t>(p3 - p2))) {
+        require(written == position_message && status == 1);
+        return;
+    }
+    require(status == 0 && written.size() == static_cast<std::size_t>(p3) + 2 && written.back() == '\n');
+    for (char c : written)
+        require(static_cast<unsigned char>(c) < 0x80 || static_cast<unsigned char>(c) >= 0xA0);
+}
+
 // The arguments are six or seven, and the usage screen was not asked for.
 void check_decision(const std::vector<std::string>& args, int status)
 {
@@ -162,8 +175,12 @@ void check_decision(const std::vector<std::string>& args, int status)
         return;
     }
     char const mode = args.size() == 7 ? args[6][1] : '\0';
-    if (utf8_console) {
+    if (console_set == CharacterSet::utf8) {
         check_utf8_line(p1, c1, p2, s1, p3, c2, mode, status);
+        return;
+    }
+    if (console_set == CharacterSet::single_byte) {
+        check_single_byte_line(p1, p2, s1, p3, status);
         return;
     }
     if (!(0 <= p1 && p1 < p2 && p2 <= p3 && p3 <= 79 && s1.size() <= static_cast<std::size_t>(p3 - p2))) {
@@ -204,10 +221,21 @@ int character_columns(char32_t character)
     return model_columns(character);
 }
 
-// Like DOS with bytes as they are, like POSIX at a UTF-8 console.
+// ISO-8859-1: its controls from 80 to 9F show nothing.
+int set_byte(char32_t character)
+{
+    return character <= 0xFF ? static_cast<int>(character) : -1;
+}
+
+char32_t set_character(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? 0 : byte;
+}
+
+// Like DOS with bytes as they are, like POSIX in any other set.
 void console_end_full_row()
 {
-    if (utf8_console)
+    if (console_set != CharacterSet::code_page_437)
         console_write("\n", 1);
 }
 
@@ -245,9 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.size() > 9)
         return -1;
 
-    for (bool utf8 : {false, true}) {
-        utf8_console = utf8;
-        use_utf8_text(utf8);
+    for (CharacterSet set : {CharacterSet::code_page_437, CharacterSet::utf8, CharacterSet::single_byte}) {
+        console_set = set;
+        use_character_set(set);
         check_run(args);
     }
     return 0;

@@ -17,21 +17,39 @@ struct DecoderCase {
     std::vector<int> keys;
 };
 
-std::vector<int> decode(const std::vector<std::string>& chunks)
+KeyTable built_in_table()
 {
-    KeyDecoder decoder(erase_character);
+    KeyTable table;
+    table.add_built_in_rows();
+    return table;
+}
+
+std::vector<int> decode(const std::vector<std::string>& chunks, const KeyTable& table)
+{
+    KeyDecoder decoder(table, erase_character);
     std::vector<int> keys;
-    auto const take = [&keys](KeyBytes got) {
-        for (int i = 0; i < got.count; ++i)
-            keys.push_back(got.bytes[i]);
+    auto const take = [&keys, &decoder] {
+        for (KeyBytes got = decoder.next_key(); got.count > 0; got = decoder.next_key()) {
+            for (int i = 0; i < got.count; ++i)
+                keys.push_back(got.bytes[i]);
+        }
     };
     for (const std::string& chunk : chunks) {
-        for (char c : chunk)
-            take(decoder.feed(static_cast<unsigned char>(c)));
+        for (char c : chunk) {
+            decoder.feed(static_cast<unsigned char>(c));
+            take();
+        }
         if (decoder.pending())
-            take(decoder.time_out());
+            decoder.time_out();
+        take();
     }
     return keys;
+}
+
+std::vector<int> decode(const std::vector<std::string>& chunks)
+{
+    static const KeyTable table = built_in_table();
+    return decode(chunks, table);
 }
 
 const DecoderCase decoder_cases[] = {
@@ -81,6 +99,25 @@ const DecoderCase decoder_cases[] = {
     {"rxvt Shift and Ctrl cursor keys", {"\x1b[a\x1bOa\x1bOd"}, {0, 72, 0, 141, 0, 115}},
     {"rxvt Ctrl and Shift editing keys", {"\x1b[5^\x1b[11^\x1b[11$"}, {0, 132, 0, 94, 0, 84}},
 
+    // With no entry for the terminal: the VT220's and rxvt's F13 up too.
+    {"VT220 F13-F20 are Shift-F3 to Shift-F10",
+     {"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~"},
+     {0, 86, 0, 87, 0, 88, 0, 89, 0, 90, 0, 91, 0, 92, 0, 93}},
+    {"rxvt Shift-F11, Ctrl-F1, Ctrl-Shift-F3, Ctrl-Shift-F12",
+     {"\x1b[23$\x1b[11^\x1b[25^\x1b[24@"}, {0, 135, 0, 94, 0, 96, 0, 138}},
+    {"st out of keypad mode: Insert, Delete and their modifiers",
+     {"\x1b[4h\x1b[P\x1b[4l\x1b[L\x1b[M\x1b[2K"}, {0, 82, 0, 83, 0, 82, 0, 146, 0, 147, 0, 83}},
+    {"st out of keypad mode: Home and End with modifiers", {"\x1b[2J\x1b[J\x1b[K"}, {0, 71, 0, 117, 0, 79}},
+    {"Linux console Shift-Tab", {"\x1b\t"}, {0, 15}},
+    {"xterm's modifiers take F1's SS3 row, not st's Delete", {"\x1b[1;2P\x1b[P"}, {0, 84, 0, 83}},
+
+    {"Escape before a sequence is Alt with its key",
+     {"\x1b\x1b[11~\x1b\x1b[7~\x1b\x1b[A\x1b\x1bOB\x1b\x1b[5~"}, {0, 104, 0, 151, 0, 152, 0, 160, 0, 153}},
+    {"Escape before a sequence of no key is an Escape", {"\x1b\x1b[99~"}, {27}},
+    {"Escape before a letter after an Escape", {"\x1b\x1bx"}, {27, 0, 45}},
+    {"three Escapes", {"\x1b\x1b\x1b"}, {27, 27, 27}},
+    {"Alt with keypad Enter is swallowed", {"\x1b\x1bOM" "b"}, {'b'}},
+
     {"Alt with letters", {"\x1bq\x1bP\x1b" "a\x1bL\x1bz\x1bm"}, {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
     {"Alt with digits", {"\x1b" "1\x1b" "9\x1b" "0"}, {0, 120, 0, 128, 0, 129}},
     {"ESC O alone is Alt-O", {"\x1bO"}, {0, 24}},
@@ -96,6 +133,8 @@ const DecoderCase decoder_cases[] = {
     {"ESC O and a digit then the wait runs out", {"\x1bO5", "x"}, {'x'}},
     {"erase cuts a sequence short", {"\x1b[1\x7f\x1bO\x7f\x1b[[\x7f"}, {8, 8, 8}},
     {"huge parameters stay bounded", {"\x1b[99999999999999999999~x"}, {'x'}},
+    {"a row's start that goes wrong is dropped whole", {"\x1b[[x\x1b[2Kx" "b"}, {0, 83, 'x', 'b'}},
+    {"CSI letters with a number are no cursor keys", {"\x1b[3J\x1b[5A" "b"}, {'b'}},
 };
 
 void PrintTo(const DecoderCase& c, std::ostream* out)

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
 #include "platform/hosted/utf8_keys.h"
+#include "platform/posix/widths.h"
 #include "platform/utf8.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,20 @@ int character_columns(char32_t character)
     if (character >= 0x0300 && character <= 0x036F)
         return 0;
     return character >= 0x4E00 && character <= 0x9FFF ? 2 : 1;
+}
+
+// The single-byte set: ISO-8859-1, whose 80..9F are controls, with one
+// best-fit look-alike of the kind a system's conversion may pick.
+int set_byte(char32_t character)
+{
+    if (character == U'\u2551')
+        return 0xA6;  // the broken bar, not the double one
+    return character <= 0xFF ? static_cast<int>(character) : -1;
+}
+
+char32_t set_character(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? 0 : byte;
 }
 
 namespace {
@@ -99,6 +114,34 @@ TEST(CodePage437, UpperHalfGoesThereAndBack)
     EXPECT_EQ(code_page_437_code(U'\u20AC'), 0);
 }
 
+TEST(CodePage437, StandInsLookLikeTheBoxTheyDraw)
+{
+    struct StandIn {
+        unsigned char code;
+        char shown;
+    };
+    const StandIn stand_ins[] = {
+        {179, '|'}, {186, '|'}, {196, '-'}, {205, '='}, {180, '+'}, {197, '+'}, {201, '+'}, {218, '+'},
+        {178, '?'}, {219, '?'}, {130, '?'}, {127, '?'}, {254, '?'},
+    };
+    for (const StandIn& s : stand_ins)
+        EXPECT_EQ(code_page_437_stand_in(s.code), s.shown) << int{s.code};
+}
+
+TEST(OwnWidths, CombiningNoneWideTwo)
+{
+    EXPECT_EQ(unicode_columns(U'a'), 1);
+    EXPECT_EQ(unicode_columns(U'\u00E9'), 1);
+    EXPECT_EQ(unicode_columns(U'\u2551'), 1);
+    EXPECT_EQ(unicode_columns(U'\u0301'), 0);
+    EXPECT_EQ(unicode_columns(U'\u200B'), 0);
+    EXPECT_EQ(unicode_columns(U'\u65E5'), 2);
+    EXPECT_EQ(unicode_columns(U'\uAC00'), 2);
+    EXPECT_EQ(unicode_columns(U'\uFF21'), 2);
+    EXPECT_EQ(unicode_columns(U'\U0001F600'), 2);
+    EXPECT_EQ(unicode_columns(U'\uFF61'), 1);  // halfwidth forms stay narrow
+}
+
 struct JoinCase {
     std::string typed;
     std::vector<int> keys;
@@ -137,12 +180,12 @@ TEST(Utf8Keys, JoinsTypedCharactersIntoDosCodes)
 class ConsoleText : public ::testing::Test {
 protected:
     void SetUp() override { written.clear(); }
-    void TearDown() override { use_utf8_text(false); }
+    void TearDown() override { use_character_set(CharacterSet::code_page_437); }
 };
 
 TEST_F(ConsoleText, Utf8CountsColumnsPerCharacter)
 {
-    use_utf8_text(true);
+    use_character_set(CharacterSet::utf8);
     EXPECT_EQ(console_text_columns("h\xC3\xA9llo", 79), 5u);
     EXPECT_EQ(console_text_columns("\xE6\x97\xA5\xE6\x9C\xAC", 79), 4u);
     EXPECT_EQ(console_text_columns("e\xCC\x81te", 79), 3u);
@@ -153,7 +196,7 @@ TEST_F(ConsoleText, Utf8CountsColumnsPerCharacter)
 
 TEST_F(ConsoleText, Utf8WritesWhatTheDosConsoleShowed)
 {
-    use_utf8_text(true);
+    use_character_set(CharacterSet::utf8);
     console_write_code(186);
     console_write_code(127);
     console_write_code('+');
@@ -175,12 +218,42 @@ std::vector<int> list_keys(const char* list)
 
 TEST_F(ConsoleText, Utf8ListsAreReadAsTypedKeys)
 {
-    use_utf8_text(true);
+    use_character_set(CharacterSet::utf8);
     std::vector<int> const expected{0x82, 0x90, first_character_key + 0x20AC, 0xE9, 'y', 0xC3};
     EXPECT_EQ(list_keys("\xC3\xA9\xC3\x89\xE2\x82\xAC\xE9y\xC3"), expected);
 }
 
-TEST_F(ConsoleText, SingleByteSetsLeaveBytesAlone)
+TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
+{
+    use_character_set(CharacterSet::single_byte);
+    for (int code : std::vector<int>{186, 205, 201, 130, 155, 144, 127, 176, 'A'})
+        console_write_code(code);
+    // 9B and 90 are controls in the set: stray bytes, shown as their codes.
+    console_write_text("\xE9" "a\x9B\x90", 4);
+    EXPECT_EQ(written, "|=+\xE9\xA2\xC9??A" "\xE9" "a\xA2\xC9");
+    EXPECT_EQ(console_text_columns("caf\xE9\x9B", 79), 5u);
+}
+
+TEST_F(ConsoleText, SingleByteSetKeysAreTheirCharacters)
+{
+    use_character_set(CharacterSet::single_byte);
+    // A character with a code gives it, any other a character key, as at a
+    // UTF-8 console; a control of the set stays a byte.
+    std::vector<int> const expected{0x82, 0x90, first_character_key + 0xA4, 'y', 0x85};
+    EXPECT_EQ(list_keys("\xE9\xC9\xA4y\x85"), expected);
+    KeyQueue keys;
+    unsigned char const typed[] = {0xE9, 0xA4};
+    keys.take(typed, 1);
+    keys.take(typed + 1, 1);
+    unsigned char const scan_code[] = {0, 0xE9};
+    keys.take(scan_code, 2);
+    std::vector<int> got;
+    for (int key = keys.next(); key >= 0; key = keys.next())
+        got.push_back(key);
+    EXPECT_EQ(got, (std::vector<int>{130, first_character_key + 0xA4, 0, 0xE9}));
+}
+
+TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
 {
     EXPECT_FALSE(console_converts_text());
     EXPECT_EQ(console_text_columns("h\xC3\xA9llo", 79), 6u);

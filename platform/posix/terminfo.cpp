@@ -1,0 +1,462 @@
+#include "platform/posix/terminfo.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <unistd.h>
+
+namespace {
+
+constexpr int legacy_magic = 0432;
+constexpr int wide_numbers_magic = 01036;
+constexpr std::size_t header_size = 12;
+constexpr std::size_t extended_header_size = 10;
+// ncurses writes no bigger entry.
+constexpr std::size_t largest_entry = 32768;
+constexpr unsigned char escape = 0x1b;
+constexpr unsigned char csi_8bit = 0x9b;
+// A NUL cannot be stored in a compiled string: \200 stands for it.
+constexpr unsigned char stored_nul = 0x80;
+constexpr int keys_a_row = 12;
+
+struct NamedKey {
+    const char* name;
+    int standard_index;  // in term(5)'s string capabilities; -1: extended only
+    PcKeyName key;
+    unsigned modifiers;
+};
+
+// The character keys first: a byte two keys share stays the character.
+constexpr NamedKey named_keys[named_key_count] = {
+    {"kbs", 55, PcKeyName::backspace, 0},      {"kent", 165, PcKeyName::enter, 0},
+    {"kcuu1", 87, PcKeyName::up, 0},           {"kcud1", 61, PcKeyName::down, 0},
+    {"kcub1", 79, PcKeyName::left, 0},         {"kcuf1", 83, PcKeyName::right, 0},
+    {"khome", 76, PcKeyName::home, 0},         {"kend", 164, PcKeyName::end, 0},
+    {"kpp", 82, PcKeyName::page_up, 0},        {"knp", 81, PcKeyName::page_down, 0},
+    {"kich1", 77, PcKeyName::insert, 0},       {"kdch1", 59, PcKeyName::del, 0},
+    {"kcbt", 148, PcKeyName::back_tab, 0},
+    {"kLFT", 201, PcKeyName::left, modifier_shift},  {"kRIT", 210, PcKeyName::right, modifier_shift},
+    {"kHOM", 199, PcKeyName::home, modifier_shift},  {"kEND", 194, PcKeyName::end, modifier_shift},
+    {"kPRV", 206, PcKeyName::page_up, modifier_shift},
+    {"kNXT", 204, PcKeyName::page_down, modifier_shift},
+    {"kIC", 200, PcKeyName::insert, modifier_shift}, {"kDC", 191, PcKeyName::del, modifier_shift},
+    {"kUP", -1, PcKeyName::up, modifier_shift},      {"kDN", -1, PcKeyName::down, modifier_shift},
+};
+
+struct ModifiedKey {
+    const char* name;
+    PcKeyName key;
+};
+
+constexpr ModifiedKey modified_keys[modified_key_count] = {
+    {"kUP", PcKeyName::up},     {"kDN", PcKeyName::down},          {"kLFT", PcKeyName::left},
+    {"kRIT", PcKeyName::right}, {"kHOM", PcKeyName::home},         {"kEND", PcKeyName::end},
+    {"kPRV", PcKeyName::page_up}, {"kNXT", PcKeyName::page_down}, {"kIC", PcKeyName::insert},
+    {"kDC", PcKeyName::del},
+};
+
+// Where kf1 to kf63 sit among the standard string capabilities.
+int function_key_index(int number)
+{
+    if (number == 1)
+        return 66;
+    if (number == 10)
+        return 67;
+    if (number < 10)
+        return 66 + number;
+    return 205 + number;
+}
+
+class Reader {
+public:
+    Reader(const unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+    bool fits(std::size_t offset, std::size_t count) const { return offset <= size_ && count <= size_ - offset; }
+
+    // A little-endian short, or -1 past the end (the value of "absent").
+    int short_at(std::size_t offset) const
+    {
+        if (!fits(offset, 2))
+            return -1;
+        auto const value = static_cast<unsigned>(bytes_[offset] | (bytes_[offset + 1] << 8));
+        return value >= 0x8000 ? static_cast<int>(value) - 0x10000 : static_cast<int>(value);
+    }
+
+    // The NUL-ended string at offset within the table at [table, table + size).
+    KeyString string_at(std::size_t table, std::size_t size, int offset) const
+    {
+        if (offset < 0 || static_cast<std::size_t>(offset) >= size || !fits(table, size))
+            return {nullptr, 0};
+        const unsigned char* const start = bytes_ + table + offset;
+        auto const room = size - static_cast<std::size_t>(offset);
+        const void* const end = std::memchr(start, 0, room);
+        if (!end)
+            return {nullptr, 0};
+        return {start, static_cast<std::size_t>(static_cast<const unsigned char*>(end) - start)};
+    }
+
+private:
+    const unsigned char* bytes_;
+    std::size_t size_;
+};
+
+std::size_t even(std::size_t offset)
+{
+    return offset + (offset & 1);
+}
+
+bool same_name(const KeyString& name, const char* wanted)
+{
+    std::size_t const length = std::strlen(wanted);
+    return name.length == length && std::memcmp(name.bytes, wanted, length) == 0;
+}
+
+void take_extended(const KeyString& name, const KeyString& value, TerminfoKeys& keys)
+{
+    for (int i = 0; i < named_key_count; ++i) {
+        if (named_keys[i].standard_index < 0 && same_name(name, named_keys[i].name))
+            keys.named[i] = value;
+    }
+    if (name.length < 2)
+        return;
+    int const suffix = name.bytes[name.length - 1] - '0';
+    if (suffix < lowest_modifier_suffix || suffix >= lowest_modifier_suffix + modifier_suffix_count)
+        return;
+    KeyString const base{name.bytes, name.length - 1};
+    for (int i = 0; i < modified_key_count; ++i) {
+        if (same_name(base, modified_keys[i].name))
+            keys.modified[i][suffix - lowest_modifier_suffix] = value;
+    }
+}
+
+// One escape sequence of the CSI or SS3 form: ESC [ or ESC O (or the 8-bit
+// CSI), up to two number parameters, one final byte.
+struct ControlSequence {
+    unsigned char introducer;  // '[' or 'O'
+    unsigned params[2];
+    int param_count;
+    unsigned char final_byte;
+};
+
+bool parse_sequence(const KeyString& text, ControlSequence& sequence)
+{
+    sequence = {};
+    std::size_t i = 0;
+    if (text.length >= 1 && text.bytes[0] == csi_8bit) {
+        sequence.introducer = '[';
+        i = 1;
+    } else if (text.length >= 2 && text.bytes[0] == escape && (text.bytes[1] == '[' || text.bytes[1] == 'O')) {
+        sequence.introducer = text.bytes[1];
+        i = 2;
+    } else {
+        return false;
+    }
+    bool in_param = false;
+    for (; i + 1 < text.length; ++i) {
+        unsigned char const byte = text.bytes[i];
+        if (byte >= '0' && byte <= '9') {
+            if (!in_param) {
+                if (sequence.param_count == 2)
+                    return false;
+                ++sequence.param_count;
+                in_param = true;
+            }
+            unsigned& param = sequence.params[sequence.param_count - 1];
+            param = param * 10 + static_cast<unsigned>(byte - '0');
+            if (param > largest_sequence_parameter)
+                return false;
+        } else if (byte == ';' && in_param) {
+            in_param = false;
+        } else {
+            return false;
+        }
+    }
+    if (i + 1 != text.length)
+        return false;
+    sequence.final_byte = text.bytes[i];
+    return true;
+}
+
+enum class Numbering { other, modifier_blocks, vt220 };
+
+// kf13 is kf1 with xterm's modifier 2 ("ESC [ 1 ; 2 P" to "ESC O P", or
+// "ESC O 2 P"; "ESC [ 11 ; 2 ~" to "ESC [ 11 ~"), or the next of a block of
+// CSI letters (the FreeBSD console's); or the VT220's F13, "ESC [ 25 ~".
+Numbering numbering_of(const TerminfoKeys& keys)
+{
+    const KeyString& f1 = keys.function[1];
+    const KeyString& f13 = keys.function[13];
+    ControlSequence first, thirteenth;
+    if (!f1.bytes || !f13.bytes || !parse_sequence(f13, thirteenth))
+        return Numbering::other;
+    if (thirteenth.introducer == '[' && thirteenth.param_count == 1 && thirteenth.params[0] == 25
+        && thirteenth.final_byte == '~')
+        return Numbering::vt220;
+    if (!parse_sequence(f1, first))
+        return Numbering::other;
+    bool const letter_block = first.introducer == '[' && thirteenth.introducer == '['
+        && first.param_count == 0 && thirteenth.param_count == 0
+        && thirteenth.final_byte == first.final_byte + keys_a_row;
+    if (letter_block)
+        return Numbering::modifier_blocks;
+    if (thirteenth.final_byte != first.final_byte || thirteenth.param_count == 0
+        || thirteenth.params[thirteenth.param_count - 1] != 2)
+        return Numbering::other;
+    if (first.final_byte == '~')
+        return first.param_count == 1 && thirteenth.param_count == 2 && thirteenth.params[0] == first.params[0]
+            ? Numbering::modifier_blocks
+            : Numbering::other;
+    bool const plain = first.param_count == 0 && first.introducer == 'O';
+    bool const csi_plain = first.param_count == 0 && first.introducer == '[';
+    bool const shifted = thirteenth.param_count == 1 ? thirteenth.introducer == 'O'
+                                                     : thirteenth.params[0] == 1;
+    return (plain || csi_plain) && shifted ? Numbering::modifier_blocks : Numbering::other;
+}
+
+void add_row(KeyTable& table, const KeyString& text, PcKeyName key, unsigned modifiers)
+{
+    if (!text.bytes || text.length == 0 || text.length > longest_key_sequence)
+        return;
+    // A printable character alone is that character, whatever the entry says.
+    if (text.length == 1 && text.bytes[0] >= 0x20 && text.bytes[0] < 0x7f)
+        return;
+    unsigned char sequence[longest_key_sequence];
+    for (std::size_t i = 0; i < text.length; ++i)
+        sequence[i] = text.bytes[i] == stored_nul ? 0 : text.bytes[i];
+    table.add(sequence, text.length, key, modifiers);
+}
+
+// kf13 up in the modifier-block numbering: twelve keys each with Shift,
+// Ctrl, Ctrl-Shift, Alt and Alt-Shift.
+void add_modifier_blocks(const TerminfoKeys& keys, KeyTable& table)
+{
+    constexpr unsigned block_modifiers[] = {
+        modifier_shift, modifier_ctrl, modifier_ctrl | modifier_shift, modifier_alt,
+        modifier_alt | modifier_shift,
+    };
+    for (int number = keys_a_row + 1; number <= highest_function_key; ++number) {
+        int const block = (number - 1) / keys_a_row - 1;
+        int const key = (number - 1) % keys_a_row + 1;
+        add_row(table, keys.function[number], function_key_name(key), block_modifiers[block]);
+    }
+}
+
+// The VT220's F11 to F20 are a PC keyboard's Shift-F1 to Shift-F10, so its
+// kf13 to kf20 are Shift-F3 to Shift-F10; rxvt goes on with Shift-F11 and
+// F12, Ctrl-F1 to F12 and Ctrl-Shift-F3 to F12.
+void add_vt220_numbering(const TerminfoKeys& keys, KeyTable& table)
+{
+    constexpr int last_shift = 22;
+    constexpr int last_ctrl = 34;
+    constexpr int last_ctrl_shift = 44;
+    for (int number = keys_a_row + 1; number <= last_shift; ++number)
+        add_row(table, keys.function[number], function_key_name(number - 10), modifier_shift);
+    for (int number = last_shift + 1; number <= last_ctrl; ++number)
+        add_row(table, keys.function[number], function_key_name(number - last_shift), modifier_ctrl);
+    for (int number = last_ctrl + 1; number <= last_ctrl_shift; ++number)
+        add_row(table, keys.function[number], function_key_name(number - last_ctrl + 2),
+                modifier_ctrl | modifier_shift);
+}
+
+bool read_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size)
+{
+    int const descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    size = 0;
+    while (size < room) {
+        ssize_t const got = read(descriptor, buffer + size, room - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    close(descriptor);
+    return size > 0;
+}
+
+unsigned char entry_bytes[largest_entry];
+
+// Tries folder/t/term and folder/74/term (the letter and the hex layouts).
+bool learn_from_folder(const char* folder, std::size_t folder_length, const char* term, KeyTable& table)
+{
+    constexpr char hex_digits[] = "0123456789abcdef";
+    char path[4096];
+    std::size_t const term_length = std::strlen(term);
+    if (folder_length == 0 || folder_length + term_length + 5 > sizeof path)
+        return false;
+    auto const first = static_cast<unsigned char>(term[0]);
+    char const letter[] = {term[0], '\0'};
+    char const hex[] = {hex_digits[first >> 4], hex_digits[first & 15], '\0'};
+    for (const char* subfolder : {letter, hex}) {
+        std::memcpy(path, folder, folder_length);
+        std::size_t length = folder_length;
+        path[length++] = '/';
+        for (const char* c = subfolder; *c; ++c)
+            path[length++] = *c;
+        path[length++] = '/';
+        std::memcpy(path + length, term, term_length + 1);
+        std::size_t size = 0;
+        TerminfoKeys keys{};
+        if (read_file(path, entry_bytes, sizeof entry_bytes, size) && read_terminfo_keys(entry_bytes, size, keys)) {
+            add_terminfo_rows(keys, table);
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr const char* system_folders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+
+bool learn_from_system(const char* term, KeyTable& table)
+{
+    for (const char* folder : system_folders) {
+        if (learn_from_folder(folder, std::strlen(folder), term, table))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const char* terminfo_key_name(int index)
+{
+    return index >= 0 && index < named_key_count ? named_keys[index].name : nullptr;
+}
+
+const char* terminfo_modified_key_name(int index)
+{
+    return index >= 0 && index < modified_key_count ? modified_keys[index].name : nullptr;
+}
+
+bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKeys& keys)
+{
+    keys = {};
+    Reader const reader(entry, size);
+    int const magic = reader.short_at(0);
+    std::size_t number_size = 0;
+    if (magic == legacy_magic)
+        number_size = 2;
+    else if (magic == wide_numbers_magic)
+        number_size = 4;
+    else
+        return false;
+    int const name_size = reader.short_at(2);
+    int const bool_count = reader.short_at(4);
+    int const number_count = reader.short_at(6);
+    int const string_count = reader.short_at(8);
+    int const table_size = reader.short_at(10);
+    if (name_size < 0 || bool_count < 0 || number_count < 0 || string_count < 0 || table_size < 0)
+        return false;
+    std::size_t const offsets = even(header_size + static_cast<std::size_t>(name_size + bool_count))
+        + static_cast<std::size_t>(number_count) * number_size;
+    std::size_t const table = offsets + 2 * static_cast<std::size_t>(string_count);
+    if (!reader.fits(table, static_cast<std::size_t>(table_size)))
+        return false;
+    auto const standard = [&](int index) {
+        if (index >= string_count)
+            return KeyString{nullptr, 0};
+        return reader.string_at(table, static_cast<std::size_t>(table_size),
+                                reader.short_at(offsets + 2 * static_cast<std::size_t>(index)));
+    };
+    for (int number = 1; number <= highest_function_key; ++number)
+        keys.function[number] = standard(function_key_index(number));
+    for (int i = 0; i < named_key_count; ++i) {
+        if (named_keys[i].standard_index >= 0)
+            keys.named[i] = standard(named_keys[i].standard_index);
+    }
+
+    // The extended section: its own counts, values, then names.
+    std::size_t const extended = even(table + static_cast<std::size_t>(table_size));
+    if (!reader.fits(extended, extended_header_size))
+        return true;
+    int const ext_bools = reader.short_at(extended);
+    int const ext_numbers = reader.short_at(extended + 2);
+    int const ext_strings = reader.short_at(extended + 4);
+    int const ext_table_size = reader.short_at(extended + 8);
+    if (ext_bools < 0 || ext_numbers < 0 || ext_strings < 0 || ext_table_size < 0)
+        return true;
+    std::size_t const value_offsets = even(extended + extended_header_size + static_cast<std::size_t>(ext_bools))
+        + static_cast<std::size_t>(ext_numbers) * number_size;
+    std::size_t const name_offsets = value_offsets + 2 * static_cast<std::size_t>(ext_strings);
+    int const name_count = ext_bools + ext_numbers + ext_strings;
+    std::size_t const ext_table = name_offsets + 2 * static_cast<std::size_t>(name_count);
+    auto const ext_size = static_cast<std::size_t>(ext_table_size);
+    if (!reader.fits(ext_table, ext_size))
+        return true;
+    // The names follow the last value.
+    std::size_t names_start = 0;
+    for (int i = 0; i < ext_strings; ++i) {
+        int const offset = reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i));
+        KeyString const value = reader.string_at(ext_table, ext_size, offset);
+        if (value.bytes && static_cast<std::size_t>(offset) + value.length + 1 > names_start)
+            names_start = static_cast<std::size_t>(offset) + value.length + 1;
+    }
+    if (names_start > ext_size)
+        return true;
+    for (int i = 0; i < ext_strings; ++i) {
+        KeyString const value = reader.string_at(
+            ext_table, ext_size, reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i)));
+        int const name_offset =
+            reader.short_at(name_offsets + 2 * static_cast<std::size_t>(ext_bools + ext_numbers + i));
+        KeyString const name = reader.string_at(ext_table + names_start, ext_size - names_start, name_offset);
+        if (value.bytes && name.bytes)
+            take_extended(name, value, keys);
+    }
+    return true;
+}
+
+void add_terminfo_rows(const TerminfoKeys& keys, KeyTable& table)
+{
+    for (int i = 0; i < named_key_count; ++i)
+        add_row(table, keys.named[i], named_keys[i].key, named_keys[i].modifiers);
+    for (int number = 1; number <= keys_a_row; ++number)
+        add_row(table, keys.function[number], function_key_name(number), 0);
+    switch (numbering_of(keys)) {
+    case Numbering::modifier_blocks: add_modifier_blocks(keys, table); break;
+    case Numbering::vt220: add_vt220_numbering(keys, table); break;
+    case Numbering::other: break;
+    }
+    for (int i = 0; i < modified_key_count; ++i) {
+        for (int suffix = 0; suffix < modifier_suffix_count; ++suffix) {
+            // Suffix 3 is xterm's modifier 3, Alt: its bits are one less.
+            auto const modifiers = static_cast<unsigned>(suffix + lowest_modifier_suffix - 1);
+            add_row(table, keys.modified[i][suffix], modified_keys[i].key, modifiers);
+        }
+    }
+}
+
+bool learn_terminal_keys(const char* term, KeyTable& table)
+{
+    if (!term || !*term || std::strchr(term, '/'))
+        return false;
+    if (const char* own = std::getenv("TERMINFO"); own && *own && learn_from_folder(own, std::strlen(own), term, table))
+        return true;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        constexpr char own_folder[] = "/.terminfo";
+        char folder[4096];
+        std::size_t const length = std::strlen(home);
+        if (length + sizeof own_folder <= sizeof folder) {
+            std::memcpy(folder, home, length);
+            std::memcpy(folder + length, own_folder, sizeof own_folder);
+            if (learn_from_folder(folder, length + sizeof own_folder - 1, term, table))
+                return true;
+        }
+    }
+    if (const char* folders = std::getenv("TERMINFO_DIRS"); folders) {
+        // Colon-separated; an empty element stands for the system's folders.
+        for (const char* start = folders;;) {
+            const char* end = std::strchr(start, ':');
+            std::size_t const length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
+            if (length == 0 ? learn_from_system(term, table) : learn_from_folder(start, length, term, table))
+                return true;
+            if (!end)
+                break;
+            start = end + 1;
+        }
+    }
+    return learn_from_system(term, table);
+}

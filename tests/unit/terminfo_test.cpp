@@ -1,0 +1,282 @@
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int erase_character = 127;
+
+// Capability values that outlive the TerminfoKeys pointing at them.
+class Entry {
+public:
+    Entry(std::initializer_list<std::pair<const char*, const char*>> capabilities)
+    {
+        values_.reserve(capabilities.size());
+        for (auto [name, value] : capabilities) {
+            values_.emplace_back(value);
+            KeyString const text{reinterpret_cast<const unsigned char*>(values_.back().data()),
+                                 values_.back().size()};
+            slot(name) = text;
+        }
+    }
+
+    KeyTable table() const
+    {
+        KeyTable table;
+        add_terminfo_rows(keys_, table);
+        table.add_built_in_rows();
+        return table;
+    }
+
+private:
+    KeyString& slot(const std::string& name)
+    {
+        if (name.rfind("kf", 0) == 0)
+            return keys_.function[std::stoi(name.substr(2))];
+        for (int i = 0; terminfo_key_name(i); ++i) {
+            if (name == terminfo_key_name(i))
+                return keys_.named[i];
+        }
+        for (int i = 0; terminfo_modified_key_name(i); ++i) {
+            if (name.substr(0, name.size() - 1) == terminfo_modified_key_name(i))
+                return keys_.modified[i][name.back() - '0' - lowest_modifier_suffix];
+        }
+        ADD_FAILURE() << "no capability " << name;
+        static KeyString unknown;
+        return unknown;
+    }
+
+    std::vector<std::string> values_;
+    TerminfoKeys keys_{};
+};
+
+// Keys typed one by one; the wait runs out after each.
+std::vector<int> decode(const KeyTable& table, const std::vector<std::string>& typed)
+{
+    KeyDecoder decoder(table, erase_character);
+    std::vector<int> keys;
+    for (const std::string& chunk : typed) {
+        for (char c : chunk)
+            decoder.feed(static_cast<unsigned char>(c));
+        decoder.time_out();
+        for (KeyBytes got = decoder.next_key(); got.count > 0; got = decoder.next_key()) {
+            for (int i = 0; i < got.count; ++i)
+                keys.push_back(got.bytes[i]);
+        }
+    }
+    return keys;
+}
+
+struct EntryCase {
+    const char* what;
+    Entry entry;
+    std::vector<std::string> typed;
+    std::vector<int> keys;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// Made-up ^A sequences stand for keys that only the entry's own numbering
+// can name: the built-in rows and xterm's parameters know none of them.
+const EntryCase entry_cases[] = {
+    {"kf13 as kf1 with xterm's Shift: blocks of twelve",
+     {{"kf1", "\x1bOP"}, {"kf13", "\x1b[1;2P"}, {"kf24", "\x01x"}, {"kf36", "\x01y"}, {"kf40", "\x01v"},
+      {"kf60", "\x01z"}, {"kf63", "\x01w"}},
+     {"\x01x", "\x01y", "\x01v", "\x01z", "\x01w"},
+     {0, 136, 0, 138, 0, 97, 0, 140, 0, 106}},
+    {"kf13 as kf1's number with Shift", {{"kf1", "\x1b[11~"}, {"kf13", "\x1b[11;2~"}, {"kf25", "\x01k"}},
+     {"\x01k"}, {0, 94}},
+    {"kf13 the next CSI letter after kf12: the FreeBSD console",
+     {{"kf1", "\x1b[M"}, {"kf12", "\x1b[X"}, {"kf13", "\x1b[Y"}, {"kf15", "\x1b[a"}, {"kf25", "\x1b[k"},
+      {"kf37", "\x1b[w"}, {"kf48", "\x1b[{"}, {"kcbt", "\x1b[Z"}},
+     {"\x1b[M", "\x1b[X", "\x1b[Y", "\x1b[a", "\x1b[k", "\x1b[w", "\x1b[{"},
+     {0, 59, 0, 134, 0, 84, 0, 86, 0, 94, 0, 94, 0, 138}},
+    {"kf13 as the VT220's F13: Shift-F3 up, rxvt's Ctrl and Ctrl-Shift after",
+     {{"kf1", "\x1b[11~"}, {"kf13", "\x1b[25~"}, {"kf14", "\x01" "b"}, {"kf20", "\x01h"},
+      {"kf21", "\x01i"}, {"kf22", "\x01j"}, {"kf23", "\x01k"}, {"kf34", "\x01v"}, {"kf35", "\x01w"},
+      {"kf44", "\x01z"}, {"kf45", "\x01{"}},
+     {"\x1b[25~", "\x01" "b", "\x01h", "\x01i", "\x01j", "\x01k", "\x01v", "\x01w", "\x01z", "\x01{"},
+     {0, 86, 0, 87, 0, 93, 0, 135, 0, 136, 0, 94, 0, 138, 0, 96, 0, 138, 1, '{'}},
+    {"any other numbering: no key above F12",
+     {{"kf1", "\x1bOP"}, {"kf13", "\x1bOX"}, {"kf14", "\x01" "b"}}, {"\x01" "b"}, {1, 'b'}},
+    {"the entry's rows come before the built-in ones",
+     {{"kf5", "\x1bOt"}, {"kf10", "\x1bOx"}, {"kUP6", "\x1bOA"}}, {"\x1bOt", "\x1bOx", "\x1bOA", "\x1bOy"},
+     {0, 63, 0, 68, 0, 141, '9'}},
+    {"named, shifted and modified keys",
+     {{"kcuu1", "\x01u"}, {"khome", "\x01h"}, {"kHOM", "\x01H"}, {"kDC", "\x01" "D"}, {"kUP", "\x01U"},
+      {"kDC3", "\x01" "3"}, {"kDC5", "\x01" "5"}, {"kLFT7", "\x01" "7"}, {"kNXT4", "\x01" "4"},
+      {"kent", "\x01" "e"}, {"kbs", "\x01" "d"}},
+     {"\x01u", "\x01h", "\x01H", "\x01" "D", "\x01U", "\x01" "3", "\x01" "5", "\x01" "7", "\x01" "4",
+      "\x01" "e", "\x01" "d"},
+     {0, 72, 0, 71, 0, 71, 0, 83, 0, 72, 0, 163, 0, 147, 0, 155, 0, 161, 13, 8}},
+    {"a byte two keys send stays the character key's",
+     {{"kcub1", "\b"}, {"kbs", "\b"}, {"kcud1", "\n"}, {"kdch1", "\x7f"}}, {"\b", "\n", "\x7f"},
+     {8, 0, 80, 0, 83}},
+    {"a stored \\200 stands for NUL", {{"kf1", "\x80x"}}, {std::string("\0x", 2)}, {0, 59}},
+    {"a printable character alone stays itself", {{"kcuf1", " "}, {"kcuu1", "k"}}, {" ", "k"}, {' ', 'k'}},
+    {"a row within a longer one, and bytes after it",
+     {{"khome", "\x1e"}, {"kf1", "\x1eq"}}, {"\x1e", "\x1eq", "\x1ex", "\x1e\x1eq"},
+     {0, 71, 0, 59, 0, 71, 'x', 0, 71, 0, 59}},
+    {"the start of a row that is none gives its bytes back",
+     {{"kf1", "\x01@\r"}}, {"\x01@\r", "\x01@x", "\x01"}, {0, 59, 1, '@', 'x', 1}},
+    {"Escape before a row of the entry is Alt with its key",
+     {{"kcuu1", "\x01u"}, {"kf1", "\x1b[224z"}}, {"\x1b\x01u", "\x1b\x1b[224z", "\x1b\x01x"},
+     {0, 152, 0, 104, 'x'}},
+};
+
+class EntryRows : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryRows, DecodeToPcCodes)
+{
+    const EntryCase& c = GetParam();
+    EXPECT_EQ(decode(c.entry.table(), c.typed), c.keys) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EntryRows, testing::ValuesIn(entry_cases));
+
+// A compiled entry as term(5) lays it out: a name, a boolean and a number
+// before the strings, and an extended section with one of each too.
+std::vector<unsigned char> compile(bool wide_numbers, const std::vector<std::pair<int, std::string>>& standard,
+                                   const std::vector<std::pair<std::string, std::string>>& extended)
+{
+    std::vector<unsigned char> out;
+    auto const put_short = [&out](int value) {
+        out.push_back(static_cast<unsigned char>(value & 0xff));
+        out.push_back(static_cast<unsigned char>((value >> 8) & 0xff));
+    };
+    auto const put_number = [&](int value) {
+        put_short(value);
+        if (wide_numbers)
+            put_short(0);
+    };
+    auto const pad = [&out] {
+        if (out.size() % 2)
+            out.push_back(0);
+    };
+    std::string const names = "test|an entry made by the test";
+    int string_count = 0;
+    std::string table;
+    for (const auto& [index, value] : standard)
+        string_count = std::max(string_count, index + 1);
+    std::vector<int> offsets(static_cast<std::size_t>(string_count), -1);
+    for (const auto& [index, value] : standard) {
+        offsets[static_cast<std::size_t>(index)] = static_cast<int>(table.size());
+        table += value + '\0';
+    }
+    put_short(wide_numbers ? 01036 : 0432);
+    put_short(static_cast<int>(names.size() + 1));
+    put_short(1);
+    put_short(2);
+    put_short(string_count);
+    put_short(static_cast<int>(table.size()));
+    out.insert(out.end(), names.begin(), names.end());
+    out.push_back(0);
+    out.push_back(1);
+    pad();
+    put_number(80);
+    put_number(24);
+    for (int offset : offsets)
+        put_short(offset);
+    out.insert(out.end(), table.begin(), table.end());
+    pad();
+
+    std::string values, ext_names = std::string("AX") + '\0' + "U8" + '\0';
+    std::vector<int> value_offsets, name_offsets{0, 3};
+    for (const auto& [name, value] : extended) {
+        value_offsets.push_back(static_cast<int>(values.size()));
+        values += value + '\0';
+        name_offsets.push_back(static_cast<int>(ext_names.size()));
+        ext_names += name + '\0';
+    }
+    put_short(1);
+    put_short(1);
+    put_short(static_cast<int>(extended.size()));
+    put_short(static_cast<int>(2 * extended.size() + 2));
+    put_short(static_cast<int>(values.size() + ext_names.size()));
+    out.push_back(1);
+    pad();
+    put_number(1);
+    for (int offset : value_offsets)
+        put_short(offset);
+    for (int offset : name_offsets)
+        put_short(offset);
+    out.insert(out.end(), values.begin(), values.end());
+    out.insert(out.end(), ext_names.begin(), ext_names.end());
+    return out;
+}
+
+std::string text(const KeyString& key)
+{
+    return key.bytes ? std::string(reinterpret_cast<const char*>(key.bytes), key.length) : "<absent>";
+}
+
+TEST(CompiledEntry, BothNumberFormatsAndTheExtendedNames)
+{
+    // kf1 66, kf10 67, kf13 218, kf63 268, kcuu1 87, kbs 55, kLFT 201.
+    std::vector<std::pair<int, std::string>> const standard{
+        {55, "\x7f"}, {66, "\x1bOP"}, {67, "\x1b[21~"}, {87, "\x1bOA"}, {201, "\x1b[1;2D"},
+        {218, "\x1b[1;2P"}, {268, "\x1b[1;4R"}};
+    std::vector<std::pair<std::string, std::string>> const extended{
+        {"kUP", "\x1b[1;2A"}, {"kUP5", "\x1b[1;5A"}, {"kDC7", "\x1b[3;7~"}, {"kxIN", "\x1b[I"}, {"kUP9", "x"}};
+    for (bool wide : {false, true}) {
+        std::vector<unsigned char> const entry = compile(wide, standard, extended);
+        TerminfoKeys keys;
+        ASSERT_TRUE(read_terminfo_keys(entry.data(), entry.size(), keys)) << wide;
+        EXPECT_EQ(text(keys.named[0]), "\x7f");
+        EXPECT_EQ(text(keys.function[1]), "\x1bOP");
+        EXPECT_EQ(text(keys.function[10]), "\x1b[21~");
+        EXPECT_EQ(text(keys.function[13]), "\x1b[1;2P");
+        EXPECT_EQ(text(keys.function[63]), "\x1b[1;4R");
+        EXPECT_EQ(text(keys.function[2]), "<absent>");
+        EXPECT_EQ(text(keys.named[2]), "\x1bOA");
+        EXPECT_EQ(text(keys.named[13]), "\x1b[1;2D");
+        EXPECT_EQ(text(keys.named[21]), "\x1b[1;2A");  // kUP, extended only
+        EXPECT_EQ(text(keys.modified[0][5 - lowest_modifier_suffix]), "\x1b[1;5A");
+        EXPECT_EQ(text(keys.modified[9][7 - lowest_modifier_suffix]), "\x1b[3;7~");
+        EXPECT_EQ(text(keys.modified[0][3 - lowest_modifier_suffix]), "<absent>");
+    }
+}
+
+TEST(CompiledEntry, DamageIsNoEntryOrFewerKeys)
+{
+    std::vector<unsigned char> const entry = compile(false, {{66, "\x1bOP"}}, {{"kUP5", "\x1b[1;5A"}});
+    TerminfoKeys keys;
+    std::vector<unsigned char> bad_magic = entry;
+    bad_magic[0] ^= 1;
+    EXPECT_FALSE(read_terminfo_keys(bad_magic.data(), bad_magic.size(), keys));
+    // Cut anywhere: never a read past the end (the sanitizer build checks).
+    for (std::size_t size = 0; size < entry.size(); ++size) {
+        std::vector<unsigned char> const cut(entry.begin(), entry.begin() + static_cast<long>(size));
+        read_terminfo_keys(cut.data(), cut.size(), keys);
+    }
+    // Strings cut short of the string table's end: read, extended part lost.
+    std::vector<unsigned char> const strings_only(entry.begin(), entry.end() - 12);
+    ASSERT_TRUE(read_terminfo_keys(strings_only.data(), strings_only.size(), keys));
+    EXPECT_EQ(text(keys.function[1]), "\x1bOP");
+    EXPECT_EQ(text(keys.modified[0][2]), "<absent>");
+}
+
+TEST(EscapeDelay, MillisecondsOrTheDefault)
+{
+    struct Setting {
+        const char* escdelay;
+        int ms;
+    };
+    for (Setting setting : {Setting{nullptr, sequence_wait_ms}, Setting{"", sequence_wait_ms}, Setting{"0", 0},
+                            Setting{"250", 250}, Setting{"25x", sequence_wait_ms}, Setting{"-5", sequence_wait_ms},
+                            Setting{"99999999999999999999", longest_sequence_wait_ms}}) {
+        EXPECT_EQ(sequence_wait_from(setting.escdelay), setting.ms) << (setting.escdelay ? setting.escdelay : "unset");
+    }
+}
+
+} // namespace
