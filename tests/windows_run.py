@@ -1,6 +1,7 @@
 """Runs flank.exe and pickone.exe in cmd.exe under Wine: one generated batch
 file for the case table and redirected input, then PICKONE at the Wine
-console, driven through tmux."""
+console, driven through tmux and through exact key records that the tests'
+own tool (windows/put_keys.cpp) writes into the console input."""
 
 import os
 import pathlib
@@ -83,11 +84,12 @@ def example_batch_runs(wine, folder, env):
     return outcome
 
 
-def direct_runs(wine, folder, env):
+def direct_runs(wine, folder, env, tools):
     """flank.exe started by Wine itself, so that its command line holds what
     no batch file under Wine can: characters beyond the code page, and
     standard output that fails."""
     results = []
+    shutil.copy(pathlib.Path(tools) / "pipe_run.exe", folder / "pipe_run.exe")
     # A fullwidth quote must not turn into a quote and change the split.
     run = subprocess.run([wine, "flank.exe", "0", "91", "1", "\uff02a b\uff02", "9", "93"], cwd=folder,
                          env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
@@ -111,6 +113,23 @@ def direct_runs(wine, folder, env):
     os.close(write_end)
     results.append(("FLANK to a closed pipe gives 1 quietly", run.returncode == 1 and not run.stderr,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+    # A pipe of Windows' own whose reader is gone fails with another error
+    # than the host's pipe above.
+    for program, arguments, status in [("flank.exe", line, 1), ("pickone.exe", [], 255)]:
+        run = subprocess.run([wine, "pipe_run.exe", "closed-output", program, *arguments], cwd=folder,
+                             env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        results.append((f"{program} to a closed Windows pipe gives {status} quietly",
+                         run.returncode == status and not run.stderr,
+                         f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+
+    # A pipe whose writer is done has simply ended: no word of an error.
+    for name, command in [("a host pipe", [wine, "pickone.exe", "z"]),
+                          ("a pipe of cmd's", [wine, "cmd", "/c", "echo ab| pickone.exe z"]),
+                          ("a Windows pipe", [wine, "pipe_run.exe", "input", "ab", "pickone.exe", "z"])]:
+        run = subprocess.run(command, cwd=folder, env=env, input=b"ab", capture_output=True, timeout=TIMEOUT)
+        results.append((f"PICKONE from {name} that ends gives 255 quietly",
+                        run.returncode == 255 and not run.stderr,
+                        f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
 
     # Input that cannot be read is said, in one line, and ends with 255.
     run = subprocess.run([wine, "pickone.exe", "y"], cwd=folder, env=env, capture_output=True,
@@ -150,12 +169,14 @@ UTF8_PICKONE_REDIRECTED = [
 ]
 
 
-def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs=()):
+def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs=(), full_disk_runs=()):
     """Runs in a console switched to a code page. Wine's cmd reads batch files
     in the OEM code page whatever chcp says, so characters beyond it reach the
     batch through environment variables.
     flank_runs: (name, arguments as bytes in UTF-8, status, expected output);
-    pickone_runs: (name, bytes in the key file, answers, status)."""
+    pickone_runs: (name, bytes in the key file, answers, status);
+    full_disk_runs: (name, arguments), FLANK writing to a full disk, which
+    must say so in one line however many pieces its output takes."""
     batch = Batch(tag=tag)
     variables = {}
 
@@ -174,6 +195,15 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
         (folder / stdin).write_bytes(keys)
         batch.run(f"PICKONE {name}", b"pickone.exe " + variable_for(answers), status, b"", stdin=stdin,
                   expand=True)
+    error_files = []
+    for number, (name, args) in enumerate(full_disk_runs, 1):
+        words = [quote_argument(arg) if all(b < 0x80 for b in arg) else variable_for(arg.decode("utf-8"))
+                 for arg in args]
+        error_files.append((name, folder / f"{tag}F{number}.TXT", folder / f"{tag}S{number}.TXT"))
+        # Wine's Z: drive is the host's root; its cmd takes 2> only after the command.
+        batch.command(b"flank.exe " + b" ".join(words)
+                      + f" > Z:\\dev\\full 2> {error_files[-1][1].name}".encode())
+        batch.command(f"> {error_files[-1][2].name} ECHO %ERRORLEVEL%")
     end = folder / f"{tag}.END"
     batch.write(folder / f"{tag}.BAT", header=["@ECHO OFF", f"chcp {code_page} > nul"],
                 footer=[f"ECHO done> {end.name}"])
@@ -185,7 +215,18 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
             print(f"the code page {code_page} batch did not finish")
     finally:
         pane.stop()
-    return batch.judge(folder)
+    results = batch.judge(folder)
+    for name, errors, status_file in error_files:
+        said = errors.read_bytes() if errors.exists() else b""
+        status = status_file.read_text().strip() if status_file.exists() else "none"
+        results.append((f"FLANK {name}", status == "1" and said.startswith(b"flank: write error: ")
+                        and said.count(b"\n") == 1, f"status {status}, wrote to stderr {said!r}"))
+    return results
+
+
+# FLANK's line in pieces longer than the output buffer.
+UTF8_FULL_DISK = [("a long line to a full disk is one error line",
+                   [b"0", b"91", b"1", "\u0301".encode() * 2048, b"2", b"93"])]
 
 
 def utf8_console_runs(folder, env):
@@ -193,7 +234,7 @@ def utf8_console_runs(folder, env):
     console in code page 65001."""
     runs = [(case.name, case.args, case.status, case.expected(b"\r\n"))
             for case in flank_cases("windows") if case.utf8]
-    return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED)
+    return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED, UTF8_FULL_DISK)
 
 
 def double_byte_console_runs(folder, env):
@@ -302,6 +343,233 @@ CONSOLE_CASES = [
 ]
 
 
+# Control key state flags and virtual keys of the Windows console.
+RIGHT_ALT, LEFT_ALT, RIGHT_CTRL, LEFT_CTRL, SHIFT, NUMLOCK, ENHANCED = 0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100
+VK_SHIFT, VK_CONTROL, VK_MENU, VK_PACKET = 0x10, 0x11, 0x12, 0xE7
+# put_keys types an asterisk, the code of no key, after each case's records:
+# this status means they gave no key.
+NO_KEY = ord("*")
+
+# name, virtual key, PC scan code, state of its own (the grey block is enhanced)
+MODIFIERS = {
+    "plain": [],
+    "Shift": [(VK_SHIFT, 0x2A, SHIFT, 0)],
+    "left Ctrl": [(VK_CONTROL, 0x1D, LEFT_CTRL, 0)],
+    "right Ctrl": [(VK_CONTROL, 0x1D, RIGHT_CTRL, ENHANCED)],
+    "left Alt": [(VK_MENU, 0x38, LEFT_ALT, 0)],
+    "right Alt": [(VK_MENU, 0x38, RIGHT_ALT, ENHANCED)],
+    # AltGr: the console sees Left Ctrl, then Right Alt.
+    "AltGr": [(VK_CONTROL, 0x1D, LEFT_CTRL, 0), (VK_MENU, 0x38, RIGHT_ALT, ENHANCED)],
+}
+
+
+def record(down, virtual_key, scan, character, state):
+    return f"k:{int(down)}:{virtual_key:x}:{scan:x}:{ord(character) if character else 0:x}:{state:x}"
+
+
+def press(virtual_key, scan, character="", state=0, held="plain"):
+    """A key pressed and let go as the console reports it, with the held
+    modifiers pressed before it and let go after."""
+    modifiers = MODIFIERS[held]
+    records, flags = [], 0
+    for modifier_key, modifier_scan, flag, own in modifiers:
+        flags |= flag
+        records.append(record(True, modifier_key, modifier_scan, "", flags | own | state & NUMLOCK))
+    records += [record(True, virtual_key, scan, character, flags | state),
+                record(False, virtual_key, scan, character, flags | state)]
+    for modifier_key, modifier_scan, flag, own in reversed(modifiers):
+        flags &= ~flag
+        records.append(record(False, modifier_key, modifier_scan, "", flags | own | state & NUMLOCK))
+    return records
+
+
+def typed(text):
+    """Characters typed one after another, each as a key of its own."""
+    return [r for c in text for r in press(0, 0, c)]
+
+
+def alt_keypad(keys, character, numlock=True):
+    """Alt held while digits are typed on the keypad; the character comes
+    with Alt's release. keys: (virtual key, scan code) of each digit."""
+    lock = NUMLOCK if numlock else 0
+    records = [record(True, VK_MENU, 0x38, "", LEFT_ALT | lock)]
+    for virtual_key, scan in keys:
+        records += [record(True, virtual_key, scan, "", LEFT_ALT | lock),
+                    record(False, virtual_key, scan, "", LEFT_ALT | lock)]
+    return records + [record(False, VK_MENU, 0x38, character, lock)]
+
+
+def surrogates(character):
+    """A character beyond the BMP as the console gives it: one record per
+    UTF-16 unit."""
+    units = character.encode("utf-16-le")
+    return [r for i in (0, 2) for r in press(VK_PACKET, 0, chr(int.from_bytes(units[i:i + 2], "little")))]
+
+
+# virtual key, PC scan code, then the DOS codes plain, with Shift, Ctrl and
+# Alt (man/pickone.1's table).
+FUNCTION_KEYS = [(0x70 + n, 0x3B + n, 59 + n, 84 + n, 94 + n, 104 + n) for n in range(10)] + [
+    (0x7A, 0x57, 133, 135, 137, 139), (0x7B, 0x58, 134, 136, 138, 140)]
+CURSOR_KEYS = [  # name, virtual key, scan code, plain, Ctrl, Alt (Shift is plain)
+    ("Up", 0x26, 0x48, 72, 141, 152), ("Down", 0x28, 0x50, 80, 145, 160),
+    ("Left", 0x25, 0x4B, 75, 115, 155), ("Right", 0x27, 0x4D, 77, 116, 157),
+    ("Home", 0x24, 0x47, 71, 119, 151), ("End", 0x23, 0x4F, 79, 117, 159),
+    ("Page Up", 0x21, 0x49, 73, 132, 153), ("Page Down", 0x22, 0x51, 81, 118, 161),
+    ("Insert", 0x2D, 0x52, 82, 146, 162), ("Delete", 0x2E, 0x53, 83, 147, 163),
+]
+
+
+def key_table_cases():
+    """Every key of the function-key table with every modifier, in code page
+    437 with every code listed, so the status is the key's code."""
+    cases = []
+    for number, (virtual_key, scan, plain, shift, ctrl, alt) in enumerate(FUNCTION_KEYS, 1):
+        codes = {"plain": plain, "Shift": shift, "left Ctrl": ctrl, "right Ctrl": ctrl,
+                 "left Alt": alt, "right Alt": alt}
+        for held, code in codes.items():
+            cases.append((f"{held} F{number}", 437, "*", press(virtual_key, scan, held=held), code))
+    for name, virtual_key, scan, plain, ctrl, alt in CURSOR_KEYS:
+        codes = {"plain": plain, "Shift": plain, "left Ctrl": ctrl, "right Ctrl": ctrl,
+                 "left Alt": alt, "right Alt": alt}
+        for held, code in codes.items():
+            cases.append((f"{held} {name} (grey block)", 437, "*",
+                          press(virtual_key, scan, state=ENHANCED, held=held), code))
+            # On the keypad with Num Lock off Alt composes a character instead.
+            keypad_code = NO_KEY if "Alt" in held else code
+            cases.append((f"{held} {name} (keypad)", 437, "*", press(virtual_key, scan, held=held),
+                          keypad_code))
+    return cases
+
+
+def character(c):
+    return f"{ord(c):x}"
+
+
+def every_code_but(text):
+    """The list of every code but those of text's characters."""
+    return "*-" + ",".join(f"{code:x}" for code in text.encode("cp437"))
+
+
+# Key files that cases read as redirected input: name, bytes.
+KEY_FILES = {
+    "KQ1.TXT": b"a" * 8 + b"y",
+    "KQ2.TXT": b"\xc3Y",
+    "KQ3.TXT": "\u00e9".encode() * 9 + b"y",
+    "KQ4.TXT": b"a" * 9 + b"y",
+}
+
+
+def redirected(name):
+    return [f"<{name}"]
+
+
+# name, code page (input/output where they differ), answer list ("*": every
+# code; else UTF-16 units), records, status
+KEY_RECORD_CASES = [
+    ("Tab is 9", 437, "*", press(0x09, 0x0F, "\t"), 9),
+    ("Shift-Tab is 0 15", 437, "*", press(0x09, 0x0F, "\t", held="Shift"), 15),
+    ("Enter is 13", 437, "*", press(0x0D, 0x1C, "\r"), 13),
+    ("Backspace is 8", 437, "*", press(0x08, 0x0E, "\b"), 8),
+    ("Escape is 27", 437, "*", press(0x1B, 0x01, "\x1b"), 27),
+    ("Ctrl-A is 1", 437, "*", press(0x41, 0x1E, "\x01", held="left Ctrl"), 1),
+    ("Shift-A is A", 437, "*", press(0x41, 0x1E, "A", held="Shift"), 65),
+    ("a focus event is no key", 437, "*", ["f"] + typed("Y"), 89),
+    ("a key let go is no key", 437, "*", [record(False, 0x41, 0x1E, "a", 0)], NO_KEY),
+    ("\u00e9 from the keyboard is 130", 437, "*", typed("\u00e9"), 130),
+    ("alpha is 224", 437, "*", typed("\u03b1"), 224),
+    # Codes the code page lacks give nothing, not '?' and not a look-alike.
+    ("a character the code page lacks is no key", 437, "*", typed("\u20ac"), NO_KEY),
+    ("\u00c0 is no key, not its look-alike A", 437, "*", typed("\u00c0"), NO_KEY),
+    ("a character beyond the BMP is no key in code page 437", 437, "*", surrogates("\U0001F600"), NO_KEY),
+    ("\u00e9 is no key in code page 932, not its look-alike e", 932, f"{character('e')},3f",
+     typed("\u00e9"), NO_KEY),
+    ("a double-byte character gives its lead byte first", 932, character("\u8868"), typed("\u8868"), 0x95),
+    ("AltGr-Q is @ (German layout), not Alt-Q", 437, "*", press(0x51, 0x10, "@", held="AltGr"), 64),
+    ("AltGr-7 is { (German layout), not Alt-7", 437, "*", press(0x37, 0x08, "{", held="AltGr"), 123),
+    ("AltGr-2 is \u00b2 (German layout), 253", 437, "*", press(0x32, 0x03, "\u00b2", held="AltGr"), 253),
+    ("AltGr-E is no key in code page 437 (\u20ac)", 437, "*", press(0x45, 0x12, "\u20ac", held="AltGr"),
+     NO_KEY),
+    ("Alt with keypad 1 3 0 is \u00e9, 130", 437, "*",
+     alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
+    ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
+     alt_keypad([(0x23, 0x4F), (0x22, 0x51), (0x2D, 0x52)], "\u00e9", numlock=False), 130),
+    ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
+    # The queue of ready key bytes must start again once it is empty, and
+    # hand out no byte that was not a key: every code but the keys is listed.
+    ("nine keys, the answer last", 437, every_code_but("a"), typed("a" * 8 + "y"), ord("y")),
+    ("ten keys, the answer last", 437, every_code_but("a"), typed("a" * 9 + "y"), ord("y")),
+    ("four cursor keys, then the answer", 437, every_code_but("H"),
+     [r for _ in range(4) for r in press(0x26, 0x48, state=ENHANCED)] + typed("y"), ord("y")),
+    ("UTF-8: ten keys, the answer last", 65001, every_code_but("\u00e9"), typed("\u00e9" * 9 + "y"), ord("y")),
+    ("file: nine bytes, the answer last", 437, every_code_but("a"), redirected("KQ1.TXT"), ord("y")),
+    ("file: ten bytes, the answer last", 437, every_code_but("a"), redirected("KQ4.TXT"), ord("y")),
+    ("UTF-8 file: ten keys, the answer last", 65001, every_code_but("\u00e9"), redirected("KQ3.TXT"),
+     ord("y")),
+    ("UTF-8 file: a stray lead byte comes as itself before the next key", 65001, "*", redirected("KQ2.TXT"),
+     0xC3),
+    ("UTF-8 file: the key after a stray lead byte is kept", 65001, every_code_but("\u251c"),
+     redirected("KQ2.TXT"), ord("Y")),
+    ("UTF-8: a letter is its own byte", 65001, "*", typed("Y"), 89),
+    ("UTF-8: \u00e9 is its DOS code 130", 65001, "*", typed("\u00e9"), 130),
+    ("UTF-8: \u00c9 is its DOS code 144", 65001, "*", typed("\u00c9"), 144),
+    # Any other character is a key of its own, answered for only by itself
+    # in the list, with the last byte of its UTF-8 form.
+    ("UTF-8: \u20ac is no byte of the list", 65001, "*", typed("\u20ac"), NO_KEY),
+    ("UTF-8: \u20ac answers for itself with 172", 65001, character("\u20ac"), typed("\u20ac"), 0xAC),
+    ("UTF-8: AltGr-E (\u20ac) is \u20ac, not Alt-E", 65001, character("\u20ac"),
+     press(0x45, 0x12, "\u20ac", held="AltGr"), 0xAC),
+    ("UTF-8: a character beyond the BMP is no byte of the list", 65001, "*", surrogates("\U0001F600"), NO_KEY),
+    ("UTF-8: a character beyond the BMP answers for itself with 128", 65001, "d83d,de00",
+     surrogates("\U0001F600"), 0x80),
+    # U+1F640 has U+1F600's last UTF-8 byte: the next status up is its.
+    ("UTF-8: a character beyond the BMP is told from one of the same last byte", 65001,
+     "d83d,de00,d83d,de40", surrogates("\U0001F640"), 0x81),
+    ("UTF-8: a lone high surrogate before a key is dropped", 65001, "*",
+     press(VK_PACKET, 0, "\ud83d") + typed("Y"), 89),
+    ("UTF-8: Alt with keypad 1 3 0 is \u00e9, 130", 65001, "*",
+     alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
+    ("UTF-8: Alt-1 is 0 120", 65001, "*", press(0x31, 0x02, "1", held="left Alt"), 120),
+    # Text follows the output code page, whatever the input's.
+    ("UTF-8 output, code page 437 input: \u00e9 is 130", "437/65001", character("\u00e9"), typed("\u00e9"),
+     130),
+] + [
+    (f"{held} {letter} is 0 {scan}", 437, "*", press(ord(letter), scan, letter.lower(), held=held), scan)
+    for held in ["left Alt", "right Alt"] for letter, scan in [("Q", 16), ("P", 25), ("A", 30), ("L", 38),
+                                                               ("Z", 44), ("M", 50)]
+] + [
+    (f"Alt-{digit} is 0 {code}", 437, "*", press(ord(digit), 0x02 + index, digit, held="left Alt"), code)
+    for index, (digit, code) in enumerate(zip("1234567890", range(120, 130)))
+]
+
+
+def key_record_runs(folder, env, tools):
+    """PICKONE reading key records that put_keys writes into the Wine console,
+    one run per case, all in one Wine start."""
+    shutil.copy(pathlib.Path(tools) / "put_keys.exe", folder / "put_keys.exe")
+    for name, data in KEY_FILES.items():
+        (folder / name).write_bytes(data)
+    cases = key_table_cases() + KEY_RECORD_CASES
+    (folder / "KEYCASES.TXT").write_text(
+        "".join(f"{code_page} {answers} {' '.join(records)}\n" for _, code_page, answers, records, _ in cases))
+    done = folder / "KEYS.END"
+    pane = Pane(folder, env, "pickone-records")
+    try:
+        pane.start(f"wine put_keys.exe KEYCASES.TXT KEYRESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
+        if not wait_for_file(done, TIMEOUT):
+            print("put_keys did not finish")
+    finally:
+        pane.stop()
+    results_file = folder / "KEYRESULTS.TXT"
+    lines = results_file.read_text().splitlines() if results_file.exists() else []
+    results = []
+    for number, (name, _, _, _, status) in enumerate(cases):
+        got = lines[number] if number < len(lines) else "nothing (put_keys stopped)"
+        shown = "no key" if got == str(NO_KEY) else got
+        results.append((f"key records: {name}", got == str(status),
+                        f"status {shown}, expected {'no key' if status == NO_KEY else status}"))
+    return results
+
+
 def console_runs(folder, env):
     """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
     results = []
@@ -334,7 +602,7 @@ def console_run(folder, env, tmux, number, command, keys, expected):
     return status == expected, f"status {status}, expected {expected}"
 
 
-def main(build):
+def main(build, tools):
     wine = require("wine")
     require("tmux")
     build = pathlib.Path(build).resolve()
@@ -347,14 +615,15 @@ def main(build):
     results = batch_runs(wine, build, folder, env)
     results += example_batch_runs(wine, folder, env)
     results += caller_code_page_runs(folder, env)
-    results += direct_runs(wine, folder, env)
+    results += direct_runs(wine, folder, env, tools)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)
     results += single_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
+    results += key_record_runs(folder, env, tools)
     results += console_runs(folder, env)
     return report(results)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

@@ -143,6 +143,11 @@ void deliver_character(wchar_t unit)
         deliver_in_code_page(units, count);
         return;
     }
+    // ASCII is its own byte, as in the list; code page 437 has no code for it.
+    if (character < 0x80) {
+        keys.put(static_cast<int>(character));
+        return;
+    }
     unsigned char const code = code_page_437_code(character);
     keys.put(code != 0 ? code : first_character_key + static_cast<int>(character));
 }

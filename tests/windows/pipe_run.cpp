@@ -1,0 +1,87 @@
+// pipe_run closed-output PROGRAM [ARGUMENTS]: runs the command with its
+// standard output a Windows pipe whose reading end is already closed.
+// pipe_run input TEXT PROGRAM [ARGUMENTS]: runs it with its standard input a
+// Windows pipe that holds TEXT and whose writer is done.
+// Either way the rest of the standard handles are this one's, and it ends
+// with the command's exit status. A pipe of the host's, and cmd's pipes
+// under Wine (temporary files), end and fail with other errors than these.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+constexpr int tool_failed = 254;
+
+// The command line after its first word.
+wchar_t* after_word(wchar_t* line)
+{
+    bool quoted = false;
+    for (; *line != L'\0' && (quoted || (*line != L' ' && *line != L'\t')); ++line) {
+        if (*line == L'"')
+            quoted = !quoted;
+    }
+    while (*line == L' ' || *line == L'\t')
+        ++line;
+    return line;
+}
+
+HANDLE inheritable(HANDLE handle)
+{
+    HANDLE copy = nullptr;
+    DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
+int fail(const char* why)
+{
+    std::fprintf(stderr, "pipe_run: %s\n", why);
+    return tool_failed;
+}
+
+} // namespace
+
+int main()
+{
+    wchar_t* const mode = after_word(GetCommandLineW());
+    bool const input_mode = std::wcsncmp(mode, L"input ", 6) == 0;
+    if (!input_mode && std::wcsncmp(mode, L"closed-output ", 14) != 0)
+        return fail("usage: pipe_run closed-output|input TEXT PROGRAM [ARGUMENTS]");
+    wchar_t* command = after_word(mode);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader;
+    HANDLE writer;
+    if (!CreatePipe(&reader, &writer, &inherit, 0))
+        return fail("no pipe");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable(GetStdHandle(STD_INPUT_HANDLE));
+    startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
+    startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    if (input_mode) {
+        wchar_t* const text = command;
+        command = after_word(text);
+        for (const wchar_t* c = text; c < command && *c != L' ' && *c != L'\t'; ++c) {
+            char const byte = static_cast<char>(*c);
+            DWORD written;
+            WriteFile(writer, &byte, 1, &written, nullptr);
+        }
+        CloseHandle(writer);
+        startup.hStdInput = reader;
+    } else {
+        CloseHandle(reader);
+        startup.hStdOutput = writer;
+    }
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return fail("cannot start the program");
+    CloseHandle(input_mode ? reader : writer);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = tool_failed;
+    GetExitCodeProcess(process.hProcess, &status);
+    return static_cast<int>(status);
+}
