@@ -138,6 +138,7 @@ def direct_runs(wine, folder, env, tools):
             and run.stderr.count(b"\n") == 1)
     results.append(("PICKONE with no standard input gives 255 and says why", run.returncode == 255 and said,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
+
     return results
 
 
@@ -166,6 +167,7 @@ UTF8_PICKONE_REDIRECTED = [
     ("UTF-8 file: a lead byte at the end is its own code", b"\xc3", "\u251c", 195),
     ("UTF-8 file: \u0414 is not \u00f6", "\u0414\u00d6".encode(), "\u00e4\u00c4\u00f6\u00d6", 153),
     ("UTF-8 file: \u0434 has a status of its own", "\u042f\u0434".encode(), "\u0414\u0434\u041d\u043d", 180),
+    ("UTF-8 file: a byte read ahead after a lone lead byte goes back", b"\xc3y", "\u251c", 195, b"y"),
 ]
 
 
@@ -174,7 +176,8 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
     in the OEM code page whatever chcp says, so characters beyond it reach the
     batch through environment variables.
     flank_runs: (name, arguments as bytes in UTF-8, status, expected output);
-    pickone_runs: (name, bytes in the key file, answers, status);
+    pickone_runs: (name, bytes in the key file, answers, status[, what the
+    file must still hold after PICKONE]);
     full_disk_runs: (name, arguments), FLANK writing to a full disk, which
     must say so in one line however many pieces its output takes."""
     batch = Batch(tag=tag)
@@ -190,9 +193,14 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
         words = [quote_argument(arg) if all(b < 0x80 for b in arg) else variable_for(arg.decode("utf-8"))
                  for arg in args]
         batch.run(f"FLANK {name}", b"flank.exe " + b" ".join(words), status, expected, expand=True)
-    for number, (name, keys, answers, status) in enumerate(pickone_runs, 1):
+    for number, (name, keys, answers, status, *rest) in enumerate(pickone_runs, 1):
         stdin = f"{tag}K{number}.TXT"
         (folder / stdin).write_bytes(keys)
+        if rest:
+            # What is left of the file after PICKONE, from the handle it read.
+            batch.run(f"PICKONE {name}", f"pipe_run.exe rest {stdin} pickone.exe ".encode() + variable_for(answers),
+                      status, rest[0], expand=True)
+            continue
         batch.run(f"PICKONE {name}", b"pickone.exe " + variable_for(answers), status, b"", stdin=stdin,
                   expand=True)
     error_files = []
