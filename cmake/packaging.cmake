@@ -71,27 +71,17 @@ function(write_debian_copyright destination)
         " ${body}\n")
 endfunction()
 
-# The zips are made by packaging/make_zip.py, which fixes their entries'
-# order, dates and attributes; CPack only stages the files for it.
-function(package_as_zip file_name)
+# The zips and the tarball are made by a script of ours (packaging/make_zip.py,
+# packaging/make_tarball.py), which fixes their entries' order, dates and
+# attributes; CPack only stages the files for it.
+function(package_by_script file_name extension script)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(CPACK_GENERATOR External PARENT_SCOPE)
     set(CPACK_EXTERNAL_ENABLE_STAGING ON PARENT_SCOPE)
-    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/zip_package.cmake PARENT_SCOPE)
-    set(CPACK_ZIP_PYTHON ${Python3_EXECUTABLE} PARENT_SCOPE)
-    set(CPACK_ZIP_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/make_zip.py PARENT_SCOPE)
-    set(CPACK_PACKAGE_FILE_NAME ${file_name} PARENT_SCOPE)
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
-endfunction()
-
-# The tarball likewise, by packaging/make_tarball.py.
-function(package_as_tarball file_name)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    set(CPACK_GENERATOR External PARENT_SCOPE)
-    set(CPACK_EXTERNAL_ENABLE_STAGING ON PARENT_SCOPE)
-    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/tarball_package.cmake PARENT_SCOPE)
-    set(CPACK_TARBALL_PYTHON ${Python3_EXECUTABLE} PARENT_SCOPE)
-    set(CPACK_TARBALL_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/make_tarball.py PARENT_SCOPE)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/script_package.cmake PARENT_SCOPE)
+    set(CPACK_PACKAGE_PYTHON ${Python3_EXECUTABLE} PARENT_SCOPE)
+    set(CPACK_PACKAGE_MAKER ${PROJECT_SOURCE_DIR}/packaging/${script} PARENT_SCOPE)
+    set(CPACK_PACKAGE_EXTENSION ${extension} PARENT_SCOPE)
     set(CPACK_PACKAGE_FILE_NAME ${file_name} PARENT_SCOPE)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
 endfunction()
@@ -102,7 +92,7 @@ if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
     configure_file(packaging/README-Linux.txt ${PROJECT_BINARY_DIR}/README @ONLY)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
     install(FILES man/flank.1 man/pickone.1 LICENSE ${PROJECT_BINARY_DIR}/README DESTINATION .)
-    package_as_tarball(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+    package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR} tar.gz make_tarball.py)
 elseif(PLATFORM_HOME STREQUAL "posix")
     set(doc_dir share/doc/${CPACK_PACKAGE_NAME})
     write_debian_copyright(${PROJECT_BINARY_DIR}/copyright)
@@ -155,14 +145,14 @@ elseif(PLATFORM_HOME STREQUAL "dos")
     install(FILES ${PROJECT_BINARY_DIR}/FLANK.COM ${PROJECT_BINARY_DIR}/PICKONE.COM
         ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT examples/BOX.BAT
         DESTINATION .)
-    package_as_zip(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos)
+    package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos zip make_zip.py)
 elseif(PLATFORM_HOME STREQUAL "windows")
     write_with_crlf(${PROJECT_SOURCE_DIR}/packaging/README-Windows.txt ${PROJECT_BINARY_DIR}/README.txt)
     write_with_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
     install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt examples/box.cmd
         DESTINATION .)
-    package_as_zip(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows)
+    package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows zip make_zip.py)
 endif()
 
 include(CPack)

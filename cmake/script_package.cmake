@@ -1,0 +1,5 @@
+# Run by cpack's External generator once the files are staged.
+set(package ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.${CPACK_PACKAGE_EXTENSION})
+execute_process(COMMAND ${CPACK_PACKAGE_PYTHON} ${CPACK_PACKAGE_MAKER} ${package} ${CPACK_TEMPORARY_DIRECTORY}
+    COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_EXTERNAL_BUILT_PACKAGES ${package})
