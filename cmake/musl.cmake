@@ -6,20 +6,28 @@ set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_HOST_SYSTEM_PROCESSOR})
 set(CMAKE_CXX_COMPILER g++)
 set(MUSL_STATIC ON CACHE BOOL "Static against musl: packaged as a tarball, not a .deb" FORCE)
 
-# The GCC driver file of musl-gcc names musl's headers, start files and libraries.
-find_file(MUSL_GCC_DRIVER_FILE musl-gcc.specs REQUIRED NO_DEFAULT_PATH
-    PATHS /usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl /usr/lib/musl/lib /usr/local/musl/lib)
-file(STRINGS ${MUSL_GCC_DRIVER_FILE} musl_options REGEX "-isystem ")
-string(REGEX MATCH "-isystem ([^ ]+)" musl_options "${musl_options}")
-set(musl_include ${CMAKE_MATCH_1})
+# musl-gcc, musl's wrapper of gcc, knows musl's headers, start files and
+# libraries: it links, and the header folder is read off its search list.
+find_program(MUSL_GCC musl-gcc REQUIRED)
+
+# The folders a compiler searches for #include <...>, in order.
+function(include_search_list compiler language result)
+    execute_process(COMMAND ${compiler} -x${language} -E -v /dev/null -o /dev/null
+        ERROR_VARIABLE search_list COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "search starts here:\n(.*)End of search list" search_list "${search_list}")
+    string(REGEX MATCHALL "[^ \n]+" folders "${CMAKE_MATCH_1}")
+    set(${result} ${folders} PARENT_SCOPE)
+endfunction()
+
+include_search_list(${MUSL_GCC} c musl_folders)
+list(FILTER musl_folders INCLUDE REGEX "musl")
+list(GET musl_folders 0 musl_include)
 
 # -nostdinc keeps glibc's headers out, and libstdc++'s with them: its
 # folders, where the <c...> wrappers are, come first again in g++'s order
 # (their #include_next must reach musl's), then musl's, then g++'s own.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -xc++ -E -v /dev/null -o /dev/null
-    ERROR_VARIABLE search_list COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCH "search starts here:\n(.*)End of search list" search_list "${search_list}")
-string(REGEX MATCHALL "[^ \n]+/c\\+\\+/[^ \n]+" cxx_includes "${CMAKE_MATCH_1}")
+include_search_list(${CMAKE_CXX_COMPILER} c++ cxx_includes)
+list(FILTER cxx_includes INCLUDE REGEX "/c\\+\\+/")
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
     OUTPUT_VARIABLE compiler_include OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(include_options -nostdinc)
@@ -30,5 +38,7 @@ endforeach()
 # libstdc++'s headers were configured for glibc and test its version, a
 # macro musl does not have.
 set(CMAKE_CXX_FLAGS_INIT "${include_options} '-D__GLIBC_PREREQ(major,minor)=0'")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-specs=${MUSL_GCC_DRIVER_FILE} -static -nodefaultlibs -s")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -nodefaultlibs -s")
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${MUSL_GCC} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lgcc -Wl,--end-group")
