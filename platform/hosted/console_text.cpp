@@ -43,6 +43,19 @@ std::size_t length_of(const char* text)
     return length;
 }
 
+bool is_control(char32_t character)
+{
+    return character < 0x20 || (character >= 0x7F && character < 0xA0);
+}
+
+// In a single-byte set: the character byte shows, or 0 for none, as a
+// control character shows none either.
+char32_t shown_character(unsigned char byte)
+{
+    char32_t const character = set_character(byte);
+    return is_control(character) ? 0 : character;
+}
+
 ShownCode work_out(unsigned char code)
 {
     ShownCode shown{1, {static_cast<char>(code)}};
@@ -53,7 +66,7 @@ ShownCode work_out(unsigned char code)
         // Only a byte that shows this very character: never a control, and
         // never a best-fit look-alike the set's own conversion picked.
         int const byte = set_byte(character);
-        bool const shows = byte >= 0 && set_character(static_cast<unsigned char>(byte)) == character;
+        bool const shows = byte >= 0 && shown_character(static_cast<unsigned char>(byte)) == character;
         shown.bytes[0] = shows ? static_cast<char>(byte) : code_page_437_stand_in(code);
     }
     return shown;
@@ -84,7 +97,7 @@ Piece read_piece(const char* text, std::size_t count)
     if (character_set == CharacterSet::utf8) {
         length = utf8_decode(unsigned_bytes(text), count, character);
     } else {
-        character = set_character(lead);
+        character = shown_character(lead);
         length = character != 0 ? 1 : 0;
     }
     if (length == 0)
@@ -92,14 +105,15 @@ Piece read_piece(const char* text, std::size_t count)
     return {length, static_cast<std::size_t>(character_columns(character))};
 }
 
-// A character as a key: its code where it has one, else a character key.
-int character_key(char32_t character)
+} // namespace
+
+int console_character_key(char32_t character)
 {
+    if (character < first_high_byte)
+        return static_cast<int>(character);
     unsigned char const code = code_page_437_code(character);
     return code != 0 ? code : first_character_key + static_cast<int>(character);
 }
-
-} // namespace
 
 void use_character_set(CharacterSet set)
 {
@@ -169,8 +183,8 @@ int console_byte_key(unsigned char byte)
 {
     if (character_set != CharacterSet::single_byte || byte < first_high_byte)
         return byte;
-    char32_t const character = set_character(byte);
-    return character != 0 ? character_key(character) : byte;
+    char32_t const character = shown_character(byte);
+    return character != 0 ? console_character_key(character) : byte;
 }
 
 std::size_t console_text_key(const char* text, int& key)
@@ -188,6 +202,6 @@ std::size_t console_text_key(const char* text, int& key)
     std::size_t const length = utf8_decode(unsigned_bytes(text), available, character);
     if (length <= 1)
         return 1;  // a byte of its own, as typed
-    key = character_key(character);
+    key = console_character_key(character);
     return length;
 }

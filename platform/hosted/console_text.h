@@ -34,6 +34,10 @@ void console_write_text(const char* text, std::size_t count);
 // the bytes taken; 0 at the end.
 std::size_t console_text_key(const char* text, int& key);
 
+// The key a whole character gives: ASCII its own byte, a character of code
+// page 437's upper half its code, any other a character key.
+int console_character_key(char32_t character);
+
 // The key one typed byte gives at a console that is not UTF-8: in a
 // single-byte set its character's, as console_text_key reads it; anywhere
 // else, and for a byte the set shows nothing for, the byte itself.

@@ -18,8 +18,8 @@ void use_character_set(CharacterSet set);
 // In a single-byte set: the set's byte for character, or -1 when it has none.
 int set_byte(char32_t character);
 
-// In a single-byte set: the character byte shows, or 0 when it shows none
-// (a control character, or a byte the set leaves out).
+// In a single-byte set: the character byte stands for, or 0 when the set
+// leaves it out. The shared rules take a control character as none.
 char32_t set_character(unsigned char byte);
 
 // Columns one character takes at this home's console: 0, 1 or 2.

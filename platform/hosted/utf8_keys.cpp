@@ -1,6 +1,5 @@
 #include "platform/hosted/utf8_keys.h"
 
-#include "platform/code_page_437.h"
 #include "platform/console.h"
 
 namespace {
@@ -45,8 +44,7 @@ KeyRun Utf8Keys::feed(unsigned char byte)
     if (utf8_decode(bytes_, held_, character) != held_)
         return flush();
     held_ = 0;
-    unsigned char const code = code_page_437_code(character);
-    append(run, code != 0 ? code : first_character_key + static_cast<int>(character));
+    append(run, console_character_key(character));
     return run;
 }
 

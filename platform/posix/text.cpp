@@ -88,11 +88,6 @@ bool starts_longer_character(char byte)
     return std::mbrtowc(&character, &byte, 1, &state) == static_cast<std::size_t>(-2);
 }
 
-bool is_control(wchar_t character)
-{
-    return character < 0x20 || (character >= 0x7F && character < 0xA0);
-}
-
 CharacterSet locale_character_set(char** environment)
 {
     if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name(environment))) {
@@ -130,7 +125,7 @@ char32_t set_character(unsigned char byte)
     char const text = static_cast<char>(byte);
     wchar_t character = 0;
     std::mbstate_t state{};
-    if (std::mbrtowc(&character, &text, 1, &state) != 1 || is_control(character))
+    if (std::mbrtowc(&character, &text, 1, &state) != 1)
         return 0;
     return static_cast<char32_t>(character);
 }

@@ -5,7 +5,6 @@
 // where it has one (as FLANK writes them), else in the console's code page.
 // Redirected input is read byte by byte up to its end.
 
-#include "platform/code_page_437.h"
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
 #include "platform/windows/errors.h"
@@ -143,13 +142,7 @@ void deliver_character(wchar_t unit)
         deliver_in_code_page(units, count);
         return;
     }
-    // ASCII is its own byte, as in the list; code page 437 has no code for it.
-    if (character < 0x80) {
-        keys.put(static_cast<int>(character));
-        return;
-    }
-    unsigned char const code = code_page_437_code(character);
-    keys.put(code != 0 ? code : first_character_key + static_cast<int>(character));
+    keys.put(console_character_key(character));
 }
 
 bool read_console_key()

@@ -20,11 +20,6 @@ bool is_single_byte(UINT code_page)
     return GetCPInfo(code_page, &information) && information.MaxCharSize == 1;
 }
 
-bool is_control(wchar_t character)
-{
-    return character < 0x20 || (character >= 0x7F && character < 0xA0);
-}
-
 bool is_hangul_syllable(char32_t character)
 {
     return character >= 0xAC00 && character <= 0xD7A3;
@@ -65,7 +60,7 @@ char32_t set_character(unsigned char byte)
 {
     char const text = static_cast<char>(byte);
     wchar_t unit = 0;
-    if (MultiByteToWideChar(console_code_page, MB_ERR_INVALID_CHARS, &text, 1, &unit, 1) != 1 || is_control(unit))
+    if (MultiByteToWideChar(console_code_page, MB_ERR_INVALID_CHARS, &text, 1, &unit, 1) != 1)
         return 0;
     return unit;
 }
