@@ -18,6 +18,8 @@ import sys
 import termios
 import time
 
+from panes import state_becomes
+
 TIMEOUT = 5
 # A program that waits in the kernel uses next to nothing; one that spins
 # uses all of a core.
@@ -63,21 +65,8 @@ class Job:
             self.problems.append(problem)
         return condition
 
-    def state(self):
-        """The state letter in /proc (T: stopped)."""
-        try:
-            with open(f"/proc/{self.pid}/stat") as stat:
-                return stat.read().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            return None
-
     def becomes_stopped(self):
-        deadline = time.monotonic() + TIMEOUT
-        while self.state() != "T":
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.005)
-        return True
+        return state_becomes(self.pid, "T", TIMEOUT)
 
     def to_front(self):
         os.tcsetpgrp(self.slave, self.pid)

@@ -1,8 +1,10 @@
 """Waiting on what a program in a tmux pane does: a program that reads keys
 switches the pane's echo off once it is ready for them, and back on when it
-is done; a shell command leaves a file behind."""
+is done; a shell command leaves a file behind; a process shows its state
+in /proc."""
 
 import os
+import pathlib
 import subprocess
 import termios
 import time
@@ -31,4 +33,22 @@ def wait_for_file(path, timeout):
         if time.monotonic() > deadline:
             return False
         time.sleep(0.01)
+    return True
+
+
+def process_state(pid):
+    """The state letter in /proc (T: stopped, Z: dead, not yet reaped); None once gone."""
+    try:
+        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def state_becomes(pid, states, timeout):
+    """Waits until the process is in one of states; False on time-out."""
+    deadline = time.monotonic() + timeout
+    while process_state(pid) not in states:
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.005)
     return True

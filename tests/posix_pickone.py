@@ -19,7 +19,7 @@ from concurrent.futures import ThreadPoolExecutor
 import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
 from locales import make_locales, missing_utf8_environment
-from panes import wait_for_echo, wait_for_file
+from panes import process_state, state_becomes, wait_for_echo, wait_for_file
 
 PROGRAM = None
 # The first real-time signal of the C library PICKONE was built with.
@@ -637,23 +637,6 @@ def job_control(results):
     check(results, name, problems)
 
 
-def process_state(pid):
-    """The state letter in /proc (T: stopped, Z: dead, not yet reaped); None once gone."""
-    try:
-        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return None
-
-
-def state_becomes(pid, states):
-    deadline = time.monotonic() + TIMEOUT
-    while process_state(pid) not in states:
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
-
-
 def killed_while_stopped(results):
     """kill ends a stopped job: one stopped behind the shell while it waits
     for the terminal, and one stopped by Ctrl-Z. sh's kill does not continue
@@ -675,9 +658,9 @@ def killed_while_stopped(results):
                 (lambda: shell.file_appears("before.txt"), "the shell never started"),
                 (lambda: shell.keys(start, "Enter") or shell.file_appears("pid.txt"), "PICKONE never started"),
                 (lambda: stop(shell), "Ctrl-Z did not give the terminal back"),
-                (lambda: state_becomes(int(shell.read("pid.txt")), "T"), "PICKONE never stopped"),
+                (lambda: state_becomes(int(shell.read("pid.txt")), "T", TIMEOUT), "PICKONE never stopped"),
                 (lambda: shell.keys("kill %1; kill -CONT %1", "Enter")
-                 or state_becomes(int(shell.read("pid.txt")), (None, "Z")), "kill did not end PICKONE"),
+                 or state_becomes(int(shell.read("pid.txt")), (None, "Z"), TIMEOUT), "kill did not end PICKONE"),
                 (lambda: shell.keys("stty -a > after.txt", "Enter") or shell.file_appears("after.txt"),
                  "the shell did not run after kill"),
             ])
