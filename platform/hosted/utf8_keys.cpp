@@ -50,7 +50,9 @@ KeyRun Utf8Keys::feed(unsigned char byte)
 
 void KeyQueue::put(const int* keys, int count)
 {
-    for (int i = 0; i < count; ++i)
+    // Never full while the keys of each read are taken before the next:
+    // the readers do so, and their tests drive them past any number.
+    for (int i = 0; i < count && count_ < capacity; ++i)
         ready_[count_++] = keys[i];
 }
 
@@ -79,8 +81,10 @@ void KeyQueue::take(const unsigned char* bytes, int count)
 
 int KeyQueue::next()
 {
-    if (next_ < count_)
-        return ready_[next_++];
-    count_ = next_ = 0;
-    return -1;
+    if (next_ == count_)
+        return -1;
+    int const key = ready_[next_++];
+    if (next_ == count_)
+        count_ = next_ = 0;
+    return key;
 }

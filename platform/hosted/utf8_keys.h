@@ -26,7 +26,8 @@ private:
     std::size_t needed_ = 0;
 };
 
-// Keys on their way to the program, in the order they came. At a UTF-8
+// Keys on their way to the program, in the order they came: the one queue
+// between what the keyboard gives and what the program takes. At a UTF-8
 // console the bytes of one typed character are joined into one key first.
 class KeyQueue {
 public:
@@ -40,16 +41,20 @@ public:
     // Nothing more follows for now: lets go of what the joiner holds.
     void release_held();
     bool holding() const { return joiner_.pending(); }
-    // The next key to hand out, or -1 when there is none.
+    // The next key to hand out, or -1 when there is none. Taking the last
+    // one empties the queue, so it has all its room for the next read.
     int next();
     // Bytes taken but not handed out, where each key came from one byte
     // (as when input is redirected and the only keys are bytes read ahead).
     std::size_t bytes_waiting() const { return static_cast<std::size_t>(count_ - next_) + joiner_.held(); }
 
+    // Keys one read may give before the next is taken: a terminal's
+    // sequence given back key by key, an Escape, and held bytes let go.
+    static constexpr int capacity = 32;
+
 private:
     Utf8Keys joiner_;
-    // Held bytes let go, then a whole key: never more between two reads.
-    int ready_[2 * utf8_longest] = {};
+    int ready_[capacity] = {};
     int count_ = 0;
     int next_ = 0;
 };

@@ -187,14 +187,17 @@ bool same(const unsigned char* a, const unsigned char* b, std::size_t length)
 bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers)
 {
     // A sequence already there stays as it is: find gives the first row.
-    if (length == 0 || length > longest_key_sequence || count_ == capacity)
+    if (length == 0 || length > longest_key_sequence || count_ >= capacity)
         return false;
-    KeyRow& row = rows_[count_++];
-    for (std::size_t i = 0; i < length; ++i)
+    // Built whole, then stored: newer compilers lose the length check on
+    // the way to a row written in place.
+    KeyRow row{};
+    for (std::size_t i = 0; i < length && i < sizeof row.sequence; ++i)
         row.sequence[i] = sequence[i];
     row.length = static_cast<unsigned char>(length);
     row.key = key;
     row.modifiers = static_cast<unsigned char>(modifiers);
+    rows_[count_++] = row;
     return true;
 }
 
@@ -242,16 +245,10 @@ int sequence_wait_from(const char* escdelay)
 
 void KeyDecoder::deliver(KeyBytes key)
 {
-    if (key.count > 0 && queued_ < queue_size)
-        queue_[queued_++] = key;
-}
-
-KeyBytes KeyDecoder::next_key()
-{
-    if (taken_ < queued_)
-        return queue_[taken_++];
-    queued_ = taken_ = 0;
-    return nothing;
+    if (key.count == 0)
+        return;
+    keys_->take(key.bytes, key.count);
+    delivered_ = true;
 }
 
 void KeyDecoder::deliver_character(unsigned char byte)
@@ -289,7 +286,14 @@ bool KeyDecoder::starts_row(unsigned char byte) const
     return table_->extends(&byte, 1) || table_->find(&byte, 1) != nullptr;
 }
 
-void KeyDecoder::feed(unsigned char byte)
+bool KeyDecoder::feed(unsigned char byte)
+{
+    delivered_ = false;
+    step(byte);
+    return delivered_ || pending();
+}
+
+void KeyDecoder::step(unsigned char byte)
 {
     if (seen_ == 0)
         start(byte);
@@ -344,7 +348,7 @@ void KeyDecoder::deliver_match()
         rest[i] = bytes_[matched_ + i];
     deliver_row(*table_->find(bytes_, static_cast<std::size_t>(matched_)), 0);
     for (int i = 0; i < count; ++i)
-        feed(rest[i]);
+        step(rest[i]);
 }
 
 // Bytes that started a row but are none, and not an Escape sequence: typed
@@ -361,7 +365,7 @@ void KeyDecoder::give_back()
     if (!alt)
         deliver_character(first);
     for (int i = 0; i < count; ++i)
-        feed(rest[i]);
+        step(rest[i]);
 }
 
 void KeyDecoder::escape_without_row(unsigned char byte)
@@ -386,7 +390,7 @@ void KeyDecoder::escape_without_row(unsigned char byte)
     if (is_control(byte)) {
         // Not part of any sequence: drop what came so far, keep the key.
         drop();
-        feed(byte);
+        step(byte);
         return;
     }
     if (bytes_[1] != '[' && bytes_[1] != 'O') {
@@ -443,7 +447,7 @@ void KeyDecoder::syntax_step(unsigned char byte)
     case Syntax::cut:
         // Not part of any sequence: drop what came so far, keep the key.
         drop();
-        feed(byte);
+        step(byte);
         return;
     case Syntax::final:
         finish_by_syntax(byte);

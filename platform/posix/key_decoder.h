@@ -1,11 +1,14 @@
 // Turns what a terminal sends for a key into the bytes a PC keyboard gives
 // under DOS: a character as itself, a key with no character code as 0 and
-// its scan code. Pure: bytes and "the wait ran out" in, key bytes out.
+// its scan code. Pure: bytes and "the wait ran out" in, key bytes out, into
+// the program's one queue of keys.
 //
 // The sequences come from one table: the rows the terminal's own description
 // gives, then the built-in rows. The decoder adds what no table can list:
 // xterm's modifier parameters, and Escape before a key as Alt with it.
 #pragma once
+
+#include "platform/hosted/utf8_keys.h"
 
 #include <cstddef>
 #include <ctime>
@@ -92,24 +95,27 @@ private:
 
 class KeyDecoder {
 public:
-    // erase: the terminal's erase character, delivered as DOS Backspace (8);
-    // -1 when there is none. table: the rows to decode by, which outlive us.
-    explicit constexpr KeyDecoder(const KeyTable& table, int erase = -1) : table_(&table), erase_(erase) {}
+    // table: the rows to decode by; keys: where decoded keys go. Both
+    // outlive us. erase: the terminal's erase character, delivered as DOS
+    // Backspace (8); -1 when there is none.
+    constexpr KeyDecoder(const KeyTable& table, KeyQueue& keys, int erase = -1)
+        : table_(&table), keys_(&keys), erase_(erase)
+    {
+    }
 
     void set_erase(int erase) { erase_ = erase; }
 
-    // Takes one byte; the keys it completes wait in next_key.
-    void feed(unsigned char byte);
+    // Takes one byte and puts the keys it completes in the queue. False when
+    // it completed none and none is under way: the byte was swallowed.
+    bool feed(unsigned char byte);
     // Called when no byte followed within the wait while pending().
     void time_out();
     bool pending() const { return seen_ > 0; }
-    bool ready() const { return taken_ < queued_; }
-    // The next decoded key, or a count of 0 when there is none.
-    KeyBytes next_key();
 
 private:
     enum class Syntax : unsigned char { more, final, cut };
 
+    void step(unsigned char byte);
     void start(unsigned char byte);
     void sequence_step(unsigned char byte);
     void escape_without_row(unsigned char byte);
@@ -126,6 +132,7 @@ private:
     void end_sequence();
 
     const KeyTable* table_;
+    KeyQueue* keys_;
     int erase_;
     // The sequence so far, while rows may still match it.
     unsigned char bytes_[longest_key_sequence] = {};
@@ -139,10 +146,6 @@ private:
     unsigned params_[2] = {0, 0};
     int param_index_ = 0;
     bool malformed_ = false;
-    // Decoded keys waiting to be taken: a sequence given back is at most
-    // one key a byte, and an Escape.
-    static constexpr int queue_size = longest_key_sequence + 2;
-    KeyBytes queue_[queue_size] = {};
-    int queued_ = 0;
-    int taken_ = 0;
+    // Whether the byte being fed gave a key.
+    bool delivered_ = false;
 };

@@ -4,9 +4,8 @@
 // byte by byte, unchanged.
 
 #include "platform/console.h"
-#include "platform/hosted/utf8_keys.h"
 #include "platform/posix/errors.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/key_reader.h"
 #include "platform/posix/terminfo.h"
 
 #include <cerrno>
@@ -54,12 +53,7 @@ termios found_mode;
 volatile sig_atomic_t terminal_taken = 0;
 bool terminal_lost = false;  // a background group no shell can resume
 KeyTable key_table;
-KeyDecoder decoder(key_table);
-int sequence_wait = sequence_wait_ms;
-KeyQueue keys;
-// At a UTF-8 terminal, bytes still to drop of a character typed with Alt:
-// the decoder swallows such a key but sees only the character's first byte.
-std::size_t alt_character_left = 0;
+constinit KeyReader reader(key_table);
 
 bool in_foreground()
 {
@@ -201,11 +195,13 @@ void take_terminal()
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
+    // Noted first: a fault signal may come between the two, and its handler
+    // must then put the found modes back.
+    terminal_taken = 1;
     // TCSANOW, not TCSAFLUSH: keys typed ahead must survive.
     tcsetattr(input, TCSANOW, &mode);
-    terminal_taken = 1;
     cc_t const erase = found_mode.c_cc[VERASE];
-    decoder.set_erase(erase == _POSIX_VDISABLE ? -1 : erase);
+    reader.set_erase(erase == _POSIX_VDISABLE ? -1 : erase);
 }
 
 [[noreturn]] void die_by(int number)
@@ -256,7 +252,7 @@ void act_on_signals()
 // pipe cannot take them back.
 void give_back_read_ahead()
 {
-    auto const unused = static_cast<off_t>(keys.bytes_waiting());
+    auto const unused = static_cast<off_t>(reader.bytes_waiting());
     if (unused > 0)
         lseek(input, -unused, SEEK_CUR);
 }
@@ -274,19 +270,17 @@ void start()
         atexit(give_back_read_ahead);
         return;
     }
-    input_kind = Input::terminal;
     // The terminal's own rows first; nothing is sent to it, so it stays in
     // the keypad mode it was found in and the built-in rows cover both.
     learn_terminal_keys(std::getenv("TERM"), key_table);
     key_table.add_built_in_rows();
-    sequence_wait = sequence_wait_from(std::getenv("ESCDELAY"));
+    reader.decode_terminal(sequence_wait_from(std::getenv("ESCDELAY")));
+    input_kind = Input::terminal;
     prepare_signals();
     catch_signals();
     take_terminal();
     atexit(restore_terminal);
 }
-
-constexpr int timed_out = -2;
 
 // A byte, timed_out, or end_of_input. Blocks in the kernel until then.
 int wait_for_byte(int timeout_ms)
@@ -346,40 +340,7 @@ int console_read_key()
 {
     if (input_kind == Input::unknown)
         start();
-    for (;;) {
-        if (int const key = keys.next(); key >= 0)
-            return key;
-        if (decoder.ready()) {
-            KeyBytes const key = decoder.next_key();
-            keys.take(key.bytes, key.count);
-            continue;
-        }
-
-        bool const stream = input_kind == Input::stream;
-        bool const waiting = decoder.pending() || keys.holding() || alt_character_left > 0;
-        int const got = stream ? read_stream_byte() : wait_for_byte(waiting ? sequence_wait : -1);
-        if (got == end_of_input) {
-            if (!keys.holding())
-                return end_of_input;
-            keys.release_held();
-        } else if (got == timed_out) {
-            alt_character_left = 0;
-            keys.release_held();
-            decoder.time_out();
-        } else if (stream) {
-            auto const byte = static_cast<unsigned char>(got);
-            keys.take(&byte, 1);
-        } else {
-            auto const byte = static_cast<unsigned char>(got);
-            if (alt_character_left > 0 && utf8_is_continuation(byte)) {
-                --alt_character_left;
-                continue;
-            }
-            alt_character_left = 0;
-            decoder.feed(byte);
-            // A byte from 0x80 up that ends a sequence with no key: Alt swallowed it.
-            if (!decoder.ready() && !decoder.pending() && console_is_utf8())
-                alt_character_left = utf8_sequence_length(byte) - 1;
-        }
-    }
+    if (input_kind == Input::stream)
+        return reader.next_key([](int) { return read_stream_byte(); });
+    return reader.next_key(wait_for_byte);
 }

@@ -1,4 +1,5 @@
 #include "platform/posix/key_decoder.h"
+#include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +25,10 @@ KeyTable built_in_table()
     return table;
 }
 
-std::vector<int> decode(const std::vector<std::string>& chunks, const KeyTable& table)
-{
-    KeyDecoder decoder(table, erase_character);
-    std::vector<int> keys;
-    auto const take = [&keys, &decoder] {
-        for (KeyBytes got = decoder.next_key(); got.count > 0; got = decoder.next_key()) {
-            for (int i = 0; i < got.count; ++i)
-                keys.push_back(got.bytes[i]);
-        }
-    };
-    for (const std::string& chunk : chunks) {
-        for (char c : chunk) {
-            decoder.feed(static_cast<unsigned char>(c));
-            take();
-        }
-        if (decoder.pending())
-            decoder.time_out();
-        take();
-    }
-    return keys;
-}
-
 std::vector<int> decode(const std::vector<std::string>& chunks)
 {
     static const KeyTable table = built_in_table();
-    return decode(chunks, table);
+    return typed_keys(table, chunks, erase_character);
 }
 
 const DecoderCase decoder_cases[] = {

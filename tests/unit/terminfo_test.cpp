@@ -1,5 +1,6 @@
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminfo.h"
+#include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -60,18 +61,7 @@ private:
 // Keys typed one by one; the wait runs out after each.
 std::vector<int> decode(const KeyTable& table, const std::vector<std::string>& typed)
 {
-    KeyDecoder decoder(table, erase_character);
-    std::vector<int> keys;
-    for (const std::string& chunk : typed) {
-        for (char c : chunk)
-            decoder.feed(static_cast<unsigned char>(c));
-        decoder.time_out();
-        for (KeyBytes got = decoder.next_key(); got.count > 0; got = decoder.next_key()) {
-            for (int i = 0; i < got.count; ++i)
-                keys.push_back(got.bytes[i]);
-        }
-    }
-    return keys;
+    return typed_keys(table, typed, erase_character);
 }
 
 struct EntryCase {

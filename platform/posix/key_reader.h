@@ -1,0 +1,65 @@
+// The keyboard loop's steps, the same for the program and for its tests:
+// each read gives a byte, "the wait ran out" or the end, and the keys it
+// completes come out in the order typed, however many came before. At a
+// terminal the bytes go through the key decoder (and, at a UTF-8 terminal,
+// the joiner); redirected bytes are keys as they stand.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/hosted/utf8_keys.h"
+#include "platform/posix/key_decoder.h"
+
+#include <cstddef>
+
+// What a read gives besides a byte: end_of_input, or this.
+constexpr int timed_out = -2;
+// The wait a read is given when no sequence is under way.
+constexpr int wait_for_ever = -1;
+
+class KeyReader {
+public:
+    // table: the terminal's rows, which outlive us. Bytes are keys as they
+    // stand until decode_terminal.
+    explicit constexpr KeyReader(const KeyTable& table) : decoder_(table, keys_) {}
+
+    // From now on the bytes are a terminal's, and a sequence's next byte is
+    // waited for sequence_wait milliseconds.
+    void decode_terminal(int sequence_wait)
+    {
+        terminal_ = true;
+        sequence_wait_ = sequence_wait;
+    }
+
+    void set_erase(int erase) { decoder_.set_erase(erase); }
+
+    // The next key, or end_of_input. read(wait_ms) waits up to wait_ms
+    // milliseconds (wait_for_ever: as long as it takes) and gives a byte,
+    // timed_out or end_of_input.
+    template <typename Read>
+    int next_key(Read&& read)
+    {
+        for (;;) {
+            if (int const key = keys_.next(); key >= 0)
+                return key;
+            if (!take(read(wait())))
+                return end_of_input;
+        }
+    }
+
+    // Bytes read and not handed out as keys, when input is redirected.
+    std::size_t bytes_waiting() const { return keys_.bytes_waiting(); }
+
+private:
+    int wait() const;
+    // False once the input has ended and nothing is left to hand out.
+    bool take(int got);
+    void take_terminal_byte(unsigned char byte);
+
+    KeyQueue keys_;
+    KeyDecoder decoder_;
+    bool terminal_ = false;
+    int sequence_wait_ = sequence_wait_ms;
+    // At a UTF-8 terminal, bytes still to drop of a character typed with
+    // Alt: the decoder swallows such a key but sees only its first byte.
+    std::size_t alt_character_left_ = 0;
+};

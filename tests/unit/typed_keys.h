@@ -1,0 +1,49 @@
+// Keys typed at a terminal, read through the program's own key loop.
+#pragma once
+
+#include "platform/posix/key_reader.h"
+
+#include <string>
+#include <vector>
+
+// Types chunks at the terminal, and lets the wait run out between them, as
+// the program reads them: through its own key loop.
+class TypedChunks {
+public:
+    explicit TypedChunks(const std::vector<std::string>& chunks) : chunks_(chunks) {}
+
+    int operator()(int wait_ms)
+    {
+        while (chunk_ < chunks_.size()) {
+            const std::string& chunk = chunks_[chunk_];
+            if (offset_ < chunk.size())
+                return static_cast<unsigned char>(chunk[offset_++]);
+            ++chunk_;
+            offset_ = 0;
+            // Nothing more within the wait; a read that waits for ever
+            // simply gets the next chunk.
+            if (wait_ms != wait_for_ever)
+                return timed_out;
+        }
+        return end_of_input;
+    }
+
+private:
+    const std::vector<std::string>& chunks_;
+    std::size_t chunk_ = 0;
+    std::size_t offset_ = 0;
+};
+
+// The keys a terminal with table's rows gives for chunks, the wait running
+// out after each; erase is the terminal's erase character.
+inline std::vector<int> typed_keys(const KeyTable& table, const std::vector<std::string>& chunks, int erase)
+{
+    KeyReader reader(table);
+    reader.decode_terminal(sequence_wait_ms);
+    reader.set_erase(erase);
+    TypedChunks typed(chunks);
+    std::vector<int> keys;
+    for (int key = reader.next_key(typed); key != end_of_input; key = reader.next_key(typed))
+        keys.push_back(key);
+    return keys;
+}
