@@ -1,22 +1,54 @@
-// The terminal key decoder on byte streams with "the wait ran out" mixed in
-// (byte FFh alone; FFh FFh is a typed FFh). The input's first byte says how
-// many rows of its own, as a terminal's entry gives them, come before the
-// built-in ones. Every key must be one byte as typed, or 0 and a scan code;
-// with the built-in rows alone a sequence never leaks letters, and with any
-// rows no more characters come out than bytes went in.
+// PICKONE's key loop at a terminal, on byte streams with "the wait ran out"
+// mixed in (byte FFh alone; FFh FFh is a typed FFh). The input's first byte
+// says how many rows of its own, as a terminal's entry gives them, come
+// before the built-in ones (its low 3 bits), and whether the terminal is
+// UTF-8 (bit 3). The keys come through the program's own loop, KeyReader.
+// After any input, once the wait has run out, a listed key typed next is
+// answered. In a byte console with the built-in rows alone, a byte typed
+// outside a sequence is itself, and a sequence never leaks letters.
 
-#include "platform/posix/key_decoder.h"
+#include "platform/console.h"
+#include "platform/hosted/text_home.h"
+#include "platform/posix/key_reader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+extern const char program_name[] = "fuzz_key_decoder";
+extern const int cannot_run_status = 1;
+
+void console_write(const char*, std::size_t) {}
+
+bool console_flush()
+{
+    return true;
+}
+
+int set_byte(char32_t)
+{
+    return -1;
+}
+
+char32_t set_character(unsigned char)
+{
+    return 0;
+}
+
+int character_columns(char32_t)
+{
+    return 1;
+}
 
 namespace {
 
 constexpr unsigned char wait_marker = 0xff;
 constexpr int erase_character = 127;
 constexpr int most_rows = 7;
+constexpr unsigned utf8_flag = 8;
 constexpr int key_names = static_cast<int>(PcKeyName::keypad_last) + 1;
+constexpr int last_character_key = first_character_key + 0x10FFFF;
 
 void require(bool promise)
 {
@@ -24,16 +56,20 @@ void require(bool promise)
         std::abort();
 }
 
-bool is_letter(int byte)
+bool is_letter(int key)
 {
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
 }
 
 // Takes rows off the front of the input: a length, the bytes, a key byte.
 std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& table, int& rows)
 {
+    if (size == 0) {
+        rows = 0;
+        return 0;
+    }
     std::size_t used = 1;
-    rows = size > 0 ? data[0] % (most_rows + 1) : 0;
+    rows = data[0] % (most_rows + 1);
     for (int row = 0; row < rows; ++row) {
         if (used >= size)
             return size;
@@ -48,46 +84,126 @@ std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& tabl
     return used;
 }
 
+// A key of the list that no row starts with, so that it is a key alone.
+unsigned char listed_key(const KeyTable& table)
+{
+    for (unsigned char key : {'y', 'n', 'Y', 'N', '1', '2'}) {
+        if (!table.extends(&key, 1) && table.find(&key, 1) == nullptr)
+            return key;
+    }
+    return 'q';
+}
+
+// The terminal as the loop reads it: the input's bytes, then, once they
+// are used up and the wait has run out, the listed key.
+class Typing {
+public:
+    Typing(const std::uint8_t* data, std::size_t size, bool plain, unsigned char listed)
+        : data_(data), size_(size), plain_(plain), listed_(listed)
+    {
+    }
+
+    int operator()(int wait_ms)
+    {
+        check_keys();
+        bool const pending = wait_ms != wait_for_ever;
+        while (at_ < size_) {
+            unsigned char byte = data_[at_++];
+            if (byte == wait_marker && !(at_ < size_ && data_[at_] == wait_marker)) {
+                // A read that waits for ever has no wait to run out.
+                if (!pending)
+                    continue;
+                return read(timed_out, pending);
+            }
+            if (byte == wait_marker)
+                ++at_;
+            return read(byte, pending);
+        }
+        // Once the listed key is typed, it must come out before another read.
+        require(!listed_sent_);
+        if (pending)
+            return read(timed_out, pending);
+        listed_sent_ = true;
+        return read(listed_, pending);
+    }
+
+    // A key the loop gave.
+    void key(int key)
+    {
+        require((key >= 0 && key < first_character_key) || (key >= first_character_key && key <= last_character_key));
+        keys_.push_back(key);
+    }
+
+    bool listed_sent() const { return listed_sent_; }
+
+private:
+    int read(int got, bool pending)
+    {
+        last_read_ = got;
+        last_pending_ = pending;
+        return got;
+    }
+
+    // The keys one read gave, which have all been taken before the next.
+    void check_keys()
+    {
+        if (plain_ && last_read_ != no_read) {
+            if (last_read_ >= 0 && !last_pending_) {
+                // Outside a sequence a byte is itself, or Backspace for erase;
+                // a byte that starts a sequence gives nothing yet.
+                require(keys_.size() <= 1);
+                if (keys_.size() == 1)
+                    require(keys_[0] == (last_read_ == erase_character ? 8 : last_read_));
+            } else {
+                for (std::size_t i = 0; i < keys_.size(); ++i) {
+                    // 0 and a scan code, which may be any byte; a character
+                    // 0 cut a sequence short and comes last.
+                    if (keys_[i] == 0)
+                        ++i;
+                    else
+                        require(!is_letter(keys_[i]));
+                }
+            }
+        }
+        keys_.clear();
+    }
+
+    static constexpr int no_read = -100;
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    // A byte console with the built-in rows alone.
+    bool plain_;
+    unsigned char listed_;
+    bool listed_sent_ = false;
+    int last_read_ = no_read;
+    bool last_pending_ = false;
+    std::vector<int> keys_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
+    use_character_set(utf8 ? CharacterSet::utf8 : CharacterSet::code_page_437);
     KeyTable table;
     int rows = 0;
     std::size_t const start = read_rows(data, size, table, rows);
     table.add_built_in_rows();
-    KeyDecoder decoder(table, erase_character);
-    long characters = 0;
-    long fed = 0;
-    for (std::size_t i = start; i < size; ++i) {
-        bool const was_pending = decoder.pending();
-        int byte = -1;
-        if (data[i] == wait_marker && !(i + 1 < size && data[i + 1] == wait_marker)) {
-            decoder.time_out();
-            require(!decoder.pending());
-        } else {
-            if (data[i] == wait_marker)
-                ++i;
-            byte = data[i];
-            ++fed;
-            decoder.feed(data[i]);
+    KeyReader reader(table);
+    reader.decode_terminal(sequence_wait_ms);
+    reader.set_erase(erase_character);
+    unsigned char const listed = listed_key(table);
+    Typing typing(data + start, size - start, !utf8 && rows == 0, listed);
+    for (;;) {
+        int const key = reader.next_key(typing);
+        require(key != end_of_input);
+        if (typing.listed_sent()) {
+            require(key == listed);
+            break;
         }
-        for (KeyBytes got = decoder.next_key(); got.count > 0; got = decoder.next_key()) {
-            require(got.count <= 2);
-            if (got.count == 2) {
-                require(got.bytes[0] == 0 && got.bytes[1] != 0);
-                continue;
-            }
-            ++characters;
-            require(characters <= fed);
-            int const key = got.bytes[0];
-            if (!was_pending && byte >= 0 && rows == 0) {
-                // Outside a sequence a byte is itself, or Backspace for erase.
-                require(key == (byte == erase_character ? 8 : byte));
-            } else if (rows == 0) {
-                require(!is_letter(key));
-            }
-        }
+        typing.key(key);
     }
     return 0;
 }

@@ -177,6 +177,25 @@ TEST(FunctionKeys, WholeTableWithEachModifier)
     }
 }
 
+// A long session, all at once or a key at a time: every key comes out, in
+// order, however many came before.
+TEST(LongTyping, EveryKeyComesOutInOrder)
+{
+    std::vector<std::string> one_by_one;
+    std::vector<int> expected;
+    for (int i = 0; i < 1000; ++i) {
+        one_by_one.insert(one_by_one.end(), {"a", "\x1b[A", "\x1b[15;2~", "\x7f", "\x1bq", "\xd0\x96"});
+        expected.insert(expected.end(), {'a', 0, 72, 0, 88, 8, 0, 16, 0xd0, 0x96});
+    }
+    one_by_one.emplace_back("y");
+    expected.push_back('y');
+    std::string all_at_once;
+    for (const std::string& key : one_by_one)
+        all_at_once += key;
+    EXPECT_EQ(decode(one_by_one), expected);
+    EXPECT_EQ(decode({all_at_once}), expected);
+}
+
 TEST(WaitTime, KeepsNanosecondsBelowASecond)
 {
     struct Split {
