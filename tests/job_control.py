@@ -229,6 +229,42 @@ def stopped_then_signalled(program):
     return job.finish(-signal.SIGTERM, job.found)
 
 
+def stopped_from_outside(program, number):
+    """kill -TTIN (or -TTOU) while PICKONE waits: it stops by that signal,
+    as the shell reports it, with the terminal put back, and takes it again
+    when brought back."""
+    job = Job(program)
+    name = signal.Signals(number).name
+    if not job.expect(job.echo_is(False), "terminal never taken"):
+        return job.finish(None)
+    os.kill(job.pid, number)
+    status = job.wait(until_stopped=True)
+    if not job.expect(status == f"stopped by {name}", f"{name}: {status}, expected stopped by {name}"):
+        return job.finish(None)
+    stopped = job.modes()
+    job.expect(stopped[:4] == job.found[:4] and stopped[6] == job.found[6], "modes not restored while stopped")
+    job.take_back()
+    job.to_front()
+    if job.expect(job.echo_is(False), "fg did not give it the terminal again"):
+        os.write(job.master, b"y")
+    return job.finish(ord("y"), job.found)
+
+
+def read_from_behind(program):
+    """The terminal taken away while PICKONE waits, and a key typed: PICKONE
+    must not read it from behind, nor give up, but wait stopped until it is
+    brought back, then answer with the first listed key."""
+    job = Job(program)
+    if not job.expect(job.echo_is(False), "terminal never taken"):
+        return job.finish(None)
+    job.take_back()
+    os.write(job.master, b"x")
+    if job.expect(job.becomes_stopped(), "did not wait stopped behind the shell"):
+        job.to_front()
+        os.write(job.master, b"y")
+    return job.finish(ord("y"))
+
+
 def started_behind(program, ignored=(), blocked=()):
     """Started with & (behind the shell): it waits stopped, using no CPU,
     until it is brought to the front, then reads its key."""
@@ -262,6 +298,9 @@ SCENARIOS = {
     "started behind, SIGTTOU ignored": lambda program: started_behind(program, ignored=[signal.SIGTTOU]),
     "started behind, SIGTTOU blocked": lambda program: started_behind(program, blocked=[signal.SIGTTOU]),
     "started behind, then signalled": started_behind_then_signalled,
+    "stopped by SIGTTIN from outside": lambda program: stopped_from_outside(program, signal.SIGTTIN),
+    "stopped by SIGTTOU from outside": lambda program: stopped_from_outside(program, signal.SIGTTOU),
+    "taken away, then a key typed": read_from_behind,
 }
 
 

@@ -16,6 +16,7 @@ import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
 
+import job_control
 import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
 from locales import make_locales, missing_utf8_environment
@@ -469,9 +470,7 @@ def terminal_gone(results):
 def job_control_scenarios(results):
     """Each scenario in a session of its own, led by tests/job_control.py."""
     leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
-    for scenario in ["waiting in front", "taken away", "orphaned", "stopped and continued", "changed while stopped",
-                     "stopped by Ctrl-Z, then signalled", "started behind", "started behind, SIGTTOU ignored",
-                     "started behind, SIGTTOU blocked", "started behind, then signalled"]:
+    for scenario in job_control.SCENARIOS:
         run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
                              capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
         try:

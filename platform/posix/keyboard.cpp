@@ -35,6 +35,9 @@ constexpr int ending_signals[] = {
     SIGSTKFLT,
 #endif
 };
+// Signals that stop us, from the keyboard (Ctrl-Z) or sent from outside:
+// the terminal goes back first, and is taken again once we are continued.
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Raised by the instruction that failed, so they cannot wait: the handler
 // puts the terminal back at once. Never blocked.
 constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
@@ -130,7 +133,8 @@ void prepare_signals()
         sigaddset(&noted_signals, number);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
         sigaddset(&noted_signals, number);
-    sigaddset(&noted_signals, SIGTSTP);
+    for (int number : stop_signals)
+        sigaddset(&noted_signals, number);
     sigaddset(&noted_signals, SIGCONT);
 
     caught_signals = noted_signals;
@@ -216,11 +220,21 @@ void take_terminal()
     _exit(128 + number);
 }
 
-void stop_for_job_control()
+bool is_stop_signal(int number)
+{
+    for (int stop : stop_signals) {
+        if (number == stop)
+            return true;
+    }
+    return false;
+}
+
+void stop_for_job_control(int number)
 {
     restore_terminal();
     release_signals();
-    raise(SIGTSTP);
+    // The same signal, so that the shell reports the stop as it came.
+    raise(number);
     // Continued, in front or behind.
     catch_signals();
     take_terminal();
@@ -239,11 +253,13 @@ void act_on_signals()
         return;
     any_signal_arrived = 0;
     for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGTSTP && number != SIGCONT && arrived(number))
+        if (number != SIGCONT && !is_stop_signal(number) && arrived(number))
             die_by(number);
     }
-    if (arrived(SIGTSTP))
-        stop_for_job_control();
+    for (int number : stop_signals) {
+        if (arrived(number))
+            stop_for_job_control(number);
+    }
     if (arrived(SIGCONT))
         take_terminal();  // stopped by something else; the shell may have reset us
 }
@@ -309,6 +325,12 @@ int wait_for_byte(int timeout_ms)
             return byte;
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
+        if (got < 0 && errno == EIO && !in_foreground()) {
+            // Read from behind, with SIGTTIN held: wait to be brought back,
+            // as the stop that SIGTTIN gives would.
+            take_terminal();
+            continue;
+        }
         return got == 0 ? end_of_input : read_failed(errno);
     }
 }

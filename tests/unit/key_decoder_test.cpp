@@ -76,7 +76,9 @@ const DecoderCase decoder_cases[] = {
     {"modifiers with F11, F12", {"\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~"},
      {0, 135, 0, 136, 0, 137, 0, 138, 0, 139, 0, 140}},
 
-    {"rxvt Shift and Ctrl cursor keys", {"\x1b[a\x1bOa\x1bOd"}, {0, 72, 0, 141, 0, 115}},
+    // Shift leaves Up and Down alone; Ctrl-Down is no Down.
+    {"rxvt Shift cursor keys", {"\x1b[a\x1b[b\x1b[c\x1b[d"}, {0, 72, 0, 80, 0, 77, 0, 75}},
+    {"rxvt Ctrl cursor keys", {"\x1bOa\x1bOb\x1bOc\x1bOd"}, {0, 141, 0, 145, 0, 116, 0, 115}},
     {"rxvt Ctrl and Shift editing keys", {"\x1b[5^\x1b[11^\x1b[11$"}, {0, 132, 0, 94, 0, 84}},
     {"rxvt Ctrl-Shift is Ctrl", {"\x1b[5@\x1b[11@"}, {0, 132, 0, 94}},
 
