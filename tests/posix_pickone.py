@@ -16,7 +16,7 @@ import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-import job_control
+from job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
 from locales import make_locales, missing_utf8_environment
@@ -470,7 +470,7 @@ def terminal_gone(results):
 def job_control_scenarios(results):
     """Each scenario in a session of its own, led by tests/job_control.py."""
     leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
-    for scenario in job_control.SCENARIOS:
+    for scenario in JOB_CONTROL_SCENARIOS:
         run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
                              capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
         try:
