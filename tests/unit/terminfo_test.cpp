@@ -450,8 +450,9 @@ TEST_P(TerminfoPlaces, EntryComesFromTheRightPlace)
     }
     EXPECT_EQ(found, c.found);
     // Keys typed ahead stay for PICKONE to read.
-    if (terminal_ >= 0)
+    if (terminal_ >= 0) {
         EXPECT_EQ(left_at_terminal(), typed_);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TerminfoPlaces, testing::ValuesIn(place_cases));
