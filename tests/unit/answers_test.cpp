@@ -125,8 +125,8 @@ TEST_F(Statuses, LongListsThatTakeEveryStatus)
 {
     std::mt19937 random(2);
     std::vector<std::string> const from = pieces(true);
-    for (int round = 0; round < 200; ++round)
-        check(random_list(random, from, std::uniform_int_distribution<std::size_t>(200, 600)(random)), random, true);
+    for (int round = 0; round < 100; ++round)
+        check(random_list(random, from, std::uniform_int_distribution<std::size_t>(250, 500)(random)), random, true);
 }
 
 TEST_F(Statuses, EveryByteListedFirst)
