@@ -22,6 +22,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
 sys.path.insert(0, str(ROOT / "tests"))
 from locales import make_locales  # noqa: E402  the tests' own locales
+from posix_statuses import LONG_LIST  # noqa: E402  32,000 different characters
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
 # The DLLs every Windows has, the only ones the .exe files may import.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
@@ -169,6 +170,25 @@ def pickone_start_up(program=None):
             f" (before terminfo: {START_UP_BEFORE_TERMINFO[name]:,})")
 
 
+def pickone_long_list():
+    """The last of 32,000 different characters, each with a status of its
+    own to work out, fed through a pipe at a UTF-8 console. Each character
+    once looked for in all of the list before it: tens of seconds of processor
+    time."""
+    pickone = BUILD / "default" / "pickone"
+    if not shutil.which("valgrind") or not pickone.exists():
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        out = pathlib.Path(tmp) / "callgrind.out"
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", pickone, LONG_LIST.encode()],
+                       input=LONG_LIST[-1].encode(), env=dict(os.environ, LC_ALL="C.UTF-8"),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        count = int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
+    row("pickone, the last of 32,000 characters", f"{count:,}", "<= 100,000,000",
+        "LC_ALL=C.UTF-8 valgrind --tool=callgrind pickone LIST, its last character through a pipe",
+        count <= 100_000_000)
+
+
 def sizes():
     for name, goal in [("FLANK.COM", 1536), ("PICKONE.COM", 1024)]:
         path = BUILD / "dos" / name
@@ -206,6 +226,7 @@ def main():
     flank_instructions()
     pickone_waiting()
     pickone_start_up()
+    pickone_long_list()
     sizes()
     fuzz_figures()
     widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]

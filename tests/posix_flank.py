@@ -75,9 +75,11 @@ def main(program):
     return report(results)
 
 
-# Locale variables naming locales that are not installed (one that is, C,
-# where said), and whether code 186 then comes out as UTF-8.
+# Locale variables naming locales that are not installed (C and C.UTF-8
+# are, where said), and whether code 186 then comes out as UTF-8.
 LOCALE_NAMES = [
+    ({"LC_ALL": "C", "LC_CTYPE": "C.UTF-8"}, False),  # the manuals' example: LC_ALL comes first
+    ({"LC_ALL": "C", "LC_CTYPE": "xx_XX.UTF-8"}, False),
     ({"LC_CTYPE": "xx_XX.utf8", "LANG": "C"}, True),
     ({"LC_ALL": "xx_XX.Utf-8@euro", "LC_CTYPE": "C"}, True),
     ({"LC_ALL": "", "LC_CTYPE": "xx_XX.UTF8"}, True),

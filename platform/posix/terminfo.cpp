@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -260,11 +261,20 @@ void add_vt220_numbering(const TerminfoKeys& keys, KeyTable& table)
                 modifier_ctrl | modifier_shift);
 }
 
+// An entry is a regular file. A FIFO under its name would hold the open up,
+// a terminal hand over the user's keys as the entry: the file is opened
+// without waiting and without becoming our terminal, and anything else is
+// passed over for the next place.
 bool read_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size)
 {
-    int const descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    int const descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return false;
+    }
     size = 0;
     while (size < room) {
         ssize_t const got = read(descriptor, buffer + size, room - size);
@@ -311,10 +321,10 @@ bool learn_from_folder(const char* folder, std::size_t folder_length, const char
 
 constexpr const char* system_folders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
 
-bool learn_from_system(const char* term, KeyTable& table)
+bool learn_from_system(const char* term, KeyTable& table, TerminfoFolders system)
 {
-    for (const char* folder : system_folders) {
-        if (learn_from_folder(folder, std::strlen(folder), term, table))
+    for (std::size_t i = 0; i < system.count; ++i) {
+        if (learn_from_folder(system.names[i], std::strlen(system.names[i]), term, table))
             return true;
     }
     return false;
@@ -431,6 +441,11 @@ void add_terminfo_rows(const TerminfoKeys& keys, KeyTable& table)
 
 bool learn_terminal_keys(const char* term, KeyTable& table)
 {
+    return learn_terminal_keys(term, table, {system_folders, sizeof system_folders / sizeof system_folders[0]});
+}
+
+bool learn_terminal_keys(const char* term, KeyTable& table, TerminfoFolders system)
+{
     if (!term || !*term || std::strchr(term, '/'))
         return false;
     if (const char* own = std::getenv("TERMINFO"); own && *own && learn_from_folder(own, std::strlen(own), term, table))
@@ -451,12 +466,12 @@ bool learn_terminal_keys(const char* term, KeyTable& table)
         for (const char* start = folders;;) {
             const char* end = std::strchr(start, ':');
             std::size_t const length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
-            if (length == 0 ? learn_from_system(term, table) : learn_from_folder(start, length, term, table))
+            if (length == 0 ? learn_from_system(term, table, system) : learn_from_folder(start, length, term, table))
                 return true;
             if (!end)
                 break;
             start = end + 1;
         }
     }
-    return learn_from_system(term, table);
+    return learn_from_system(term, table, system);
 }

@@ -41,6 +41,16 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
 void add_terminfo_rows(const TerminfoKeys& keys, KeyTable& table);
 
 // Finds the entry of term where curses looks ($TERMINFO, ~/.terminfo,
-// $TERMINFO_DIRS, then the system's folders) and adds its rows. False when
-// there is none.
+// $TERMINFO_DIRS, then the system's folders; an empty element of
+// $TERMINFO_DIRS stands for the system's folders) and adds its rows. Only a
+// regular file counts. False when there is none.
 bool learn_terminal_keys(const char* term, KeyTable& table);
+
+// The system's folders, in the order they are tried.
+struct TerminfoFolders {
+    const char* const* names;
+    std::size_t count;
+};
+
+// The same with other folders standing for the system's, as the tests need.
+bool learn_terminal_keys(const char* term, KeyTable& table, TerminfoFolders system);

@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -255,6 +263,189 @@ TEST(CompiledEntry, DamageIsNoEntryOrFewerKeys)
     EXPECT_EQ(text(keys.function[1]), "\x1bOP");
     EXPECT_EQ(text(keys.modified[0][2]), "<absent>");
 }
+
+// Where learn_terminal_keys looks. The folders: T for TERMINFO, H for HOME
+// (with no .terminfo), B and C for TERMINFO_DIRS, S standing for the
+// system's. Under the entry's name a folder holds an entry whose F1 is ^A
+// and a letter of its own, or one of these, which are no entry:
+//   "fifo"      a FIFO nothing writes to: opening it waits for a writer;
+//   "fed fifo"  a FIFO with an entry (F1 ^Ax) written and its writer open;
+//   "terminal"  a terminal with an entry (F1 ^Ax) typed, raw, so that a
+//               read takes it whole: the user's keys, not an entry.
+struct PlaceCase {
+    const char* what;
+    std::vector<std::pair<char, std::string>> holds;
+    const char* terminfo;       // a folder's letter; nullptr: unset
+    const char* terminfo_dirs;  // letters and colons; nullptr: unset
+    const char* found;          // the letters whose F1 came through; "": no entry
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const PlaceCase place_cases[] = {
+    {"an empty element first is the system's folders, before the next",
+     {{'S', "s"}, {'B', "b"}}, nullptr, ":B", "s"},
+    {"an empty element between two", {{'S', "s"}, {'B', "b"}}, nullptr, "C::B", "s"},
+    {"an empty element last comes after the folder before it", {{'S', "s"}, {'B', "b"}}, nullptr, "B:", "b"},
+    {"no empty element: the folders, then the system's", {{'S', "s"}, {'B', "b"}}, nullptr, "C:B", "b"},
+    {"TERMINFO comes first", {{'T', "t"}, {'S', "s"}, {'B', "b"}}, "T", ":B", "t"},
+    {"a FIFO in TERMINFO: the next folder's entry", {{'T', "fifo"}, {'B', "b"}, {'S', "s"}}, "T", "B", "b"},
+    {"a FIFO in TERMINFO: the system's entry", {{'T', "fifo"}, {'S', "s"}}, "T", nullptr, "s"},
+    {"a FIFO with an entry in it is no entry", {{'T', "fed fifo"}, {'B', "b"}}, "T", "B", "b"},
+    {"a terminal with an entry typed is no entry", {{'T', "terminal"}, {'B', "b"}}, "T", "B", "b"},
+    {"FIFOs and a terminal in every place: no entry",
+     {{'T', "fifo"}, {'B', "terminal"}, {'C', "fed fifo"}, {'S', "fifo"}}, "T", "B:C", ""},
+};
+
+class TerminfoPlaces : public testing::TestWithParam<PlaceCase> {
+protected:
+    void SetUp() override
+    {
+        // An open or a read that waits on a FIFO or a terminal ends the test.
+        alarm(10);
+        std::string pattern = testing::TempDir() + "terminfo-places-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        for (char folder : std::string("THBCS"))
+            std::filesystem::create_directories(path(folder) + "/" + name[0]);
+        for (const char* variable : {"TERMINFO", "TERMINFO_DIRS", "HOME"}) {
+            const char* value = std::getenv(variable);
+            saved_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [variable, value] : saved_) {
+            if (value)
+                setenv(variable.c_str(), value->c_str(), 1);
+            else
+                unsetenv(variable.c_str());
+        }
+        for (int descriptor : open_)
+            close(descriptor);
+        if (!root_.empty())
+            std::filesystem::remove_all(root_);
+        alarm(0);
+    }
+
+    std::string path(char folder) const { return root_ + "/" + folder; }
+
+    // "C::B" with the folders' paths for their letters.
+    std::string folders(const char* letters) const
+    {
+        std::string out;
+        for (const char* c = letters; *c; ++c)
+            out += *c == ':' ? std::string(":") : path(*c);
+        return out;
+    }
+
+    static std::vector<unsigned char> entry(char letter)
+    {
+        return compile(false, {{66, std::string("\x01") + letter}}, {});
+    }
+
+    static void write_all(int descriptor, const std::vector<unsigned char>& bytes)
+    {
+        ASSERT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    void put(char folder, const std::string& what)
+    {
+        std::string const file = path(folder) + "/" + name[0] + "/" + name;
+        if (what == "fifo" || what == "fed fifo") {
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+            if (what == "fed fifo") {
+                int const writer = open(file.c_str(), O_RDWR);
+                ASSERT_GE(writer, 0);
+                open_.push_back(writer);
+                write_all(writer, entry('x'));
+            }
+        } else if (what == "terminal") {
+            int const master = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(master, 0);
+            open_.push_back(master);
+            ASSERT_EQ(grantpt(master), 0);
+            ASSERT_EQ(unlockpt(master), 0);
+            int const terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            ASSERT_GE(terminal, 0);
+            open_.push_back(terminal);
+            termios mode;
+            ASSERT_EQ(tcgetattr(terminal, &mode), 0);
+            cfmakeraw(&mode);
+            ASSERT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
+            std::filesystem::create_symlink(ptsname(master), file);
+            typed_ = entry('x');
+            write_all(master, typed_);
+            terminal_ = terminal;
+        } else {
+            std::vector<unsigned char> const bytes = entry(what[0]);
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+
+    // What is still waiting to be read at the terminal.
+    std::vector<unsigned char> left_at_terminal() const
+    {
+        std::vector<unsigned char> left(4096);
+        // The typed bytes may take a moment to pass from the master.
+        for (int tries = 0; tries < 100; ++tries) {
+            ssize_t const got = read(terminal_, left.data(), left.size());
+            if (got > 0) {
+                left.resize(static_cast<std::size_t>(got));
+                return left;
+            }
+            usleep(10000);
+        }
+        return {};
+    }
+
+    static constexpr const char* name = "pickone-test";
+    int terminal_ = -1;
+    std::vector<unsigned char> typed_;
+
+private:
+    std::string root_;
+    std::vector<int> open_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_P(TerminfoPlaces, EntryComesFromTheRightPlace)
+{
+    const PlaceCase& c = GetParam();
+    for (const auto& [folder, what] : c.holds)
+        put(folder, what);
+    setenv("HOME", path('H').c_str(), 1);
+    if (c.terminfo)
+        setenv("TERMINFO", path(*c.terminfo).c_str(), 1);
+    else
+        unsetenv("TERMINFO");
+    if (c.terminfo_dirs)
+        setenv("TERMINFO_DIRS", folders(c.terminfo_dirs).c_str(), 1);
+    else
+        unsetenv("TERMINFO_DIRS");
+    std::string const system = path('S');
+    const char* const system_folders[] = {system.c_str()};
+    KeyTable table;
+    bool const learnt = learn_terminal_keys(name, table, {system_folders, 1});
+    EXPECT_EQ(learnt, *c.found != '\0');
+    std::string found;
+    for (char letter : std::string("tsbcx")) {
+        if (decode(table, {std::string("\x01") + letter}) == std::vector<int>{0, 59})
+            found += letter;
+    }
+    EXPECT_EQ(found, c.found);
+    // Keys typed ahead stay for PICKONE to read.
+    if (terminal_ >= 0) {
+        EXPECT_EQ(left_at_terminal(), typed_);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminfoPlaces, testing::ValuesIn(place_cases));
 
 TEST(EscapeDelay, MillisecondsOrTheDefault)
 {
