@@ -680,15 +680,19 @@ def killed_while_stopped(results):
 
 
 def redirected(results):
-    """The shared table from a file, as the other homes run it; then pipes."""
-    cases = [(f"file: {name}", keys, args, status, BYTES, False) for name, keys, args, status in PICKONE_REDIRECTED]
+    """The shared table from a file, as the other homes run it, and through
+    a pipe; then more pipes."""
+    cases = [(f"{how}: {name}", keys, args, status, BYTES, how == "pipe")
+             for name, keys, args, status in PICKONE_REDIRECTED
+             for how in ["file", "pipe"] if how == "file" or keys is not None]
     cases += [(*case, True) for case in [
         ("pipe: bytes unchanged, no decoding", b"x\x1b[A", [b"["], ord("["), BYTES),
         ("pipe: Enter as it stands", b"\n", [b"\n"], 10, BYTES),
-        ("pipe: more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], ord("y"), BYTES),
         ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", ["\u00e9\u00c9".encode()], 130, UTF8),
         ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", [b"\xc3"], 0xC3, UTF8),
         ("UTF-8 pipe: \u0414 is not \u00f6", "\u0414\u00d6".encode(), ["\u00e4\u00c4\u00f6\u00d6".encode()], 153, UTF8),
+        ("UTF-8 pipe: 1000 characters of 2 to 4 bytes, then a listed one",
+         ("\u00e9\u042f\u4e2d\U0001F600" * 250 + "\u0434").encode(), ["\u0414\u0434\u041d\u043d".encode()], 180, UTF8),
     ]]
     for name, stdin, args, expected, env, pipe in cases:
         with open(os.devnull, "rb") if stdin is None else tempfile.TemporaryFile() as source:
