@@ -2,6 +2,7 @@
 
 import json
 import pathlib
+import random
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -94,6 +95,12 @@ def report(results):
     return 1 if failed else 0
 
 
+def random_bytes(size, seed, left_out):
+    """size seeded random bytes, none of them in left_out."""
+    rng = random.Random(seed)
+    return bytes(rng.choices([byte for byte in range(256) if byte not in left_out], k=size))
+
+
 # PICKONE with redirected input, in every home: name, bytes of the input
 # (None: the null device), arguments, status.
 PICKONE_REDIRECTED = [
@@ -107,6 +114,17 @@ PICKONE_REDIRECTED = [
     ("a blank in the list is an answer", b"x y", [b"Y N"], 32),
     ("more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], 121),
     ("an empty list accepts no byte", b"ab y", [b""], 255),
+    # Long input, a key file as large as a day's typing: bytes unchanged.
+    ("12 unlisted bytes, then the answer", b"a" * 12 + b"y", [b"yn"], 121),
+    ("13 unlisted bytes, then the answer", b"b" * 13 + b"n", [b"yn"], 110),
+    ("100 unlisted bytes, then the answer", b"x" * 100 + b"y", [b"yn"], 121),
+    ("1000 unlisted bytes, then the answer", b"q" * 1000 + b"y", [b"yn"], 121),
+    ("cursor and function keys' bytes, then the answer",
+     b"\x1b[A\x1bOB\x1b[[A\x1bOP\x1b[15~\x1b[1;5D\x1b[24;2~" * 100 + b"y", [b"yn"], 121),
+    ("UTF-8 bytes of two, three and four, then the answer", "\u00e9\u042f\u4e2d\U0001F600".encode() * 100 + b"y",
+     [b"yn"], 121),
+    ("100 KB of random bytes, then the answer", random_bytes(100_000, 1, b"y") + b"y", [b"y"], 121),
+    ("100 KB of random bytes and no answer gives 255", random_bytes(100_000, 2, b"y"), [b"y"], 255),
 ]
 
 

@@ -4,6 +4,7 @@ import fcntl
 import json
 import os
 import pathlib
+import random
 import resource
 import select
 import shlex
@@ -365,6 +366,248 @@ def terminfo_places(results):
               [] if status == 63 else [f"status {status}, expected 63"])
 
 
+# Long sessions, typed as people type over time, every key unlisted until
+# the last: a queue of decoded keys that is emptied only when asked for a
+# key it lacks, which it never is, takes no key after 12 bytes that gave
+# keys. In the table, a string is one write; these pieces make many, or
+# pause. Every write is read by PICKONE before the next goes.
+
+
+class OneByOne:
+    """count keys, each a write of its own."""
+
+    def __init__(self, key, count):
+        self.key, self.count = key, count
+
+    def writes(self, session):
+        return [as_bytes(self.key)] * self.count
+
+
+class TerminalKeys:
+    """Every key of the terminal's entry whose codes are not listed, each
+    a write of its own, or all in one."""
+
+    def __init__(self, one_write=False):
+        self.one_write = one_write
+
+    def writes(self, session):
+        keys = session.unlisted_keys()
+        return [b"".join(keys)] if self.one_write else keys
+
+
+class RandomTyping:
+    """size bytes of seeded random typing in one write: letters and other
+    bytes, Escape before a letter (Alt), the terminal's unlisted keys and
+    characters of two to four UTF-8 bytes, leaving out every byte of the
+    list and the terminal's signal keys, and a lone Escape last. Alt+2
+    gives 121, as y does: these rows list keys that no other key gives,
+    such as r (114)."""
+
+    def __init__(self, size, seed):
+        self.size, self.seed = size, seed
+
+    def writes(self, session):
+        rng = random.Random(self.seed)
+        keys = session.unlisted_keys()
+        left_out = session.listed | session.signal_keys
+        typed = bytearray()
+        while len(typed) < self.size:
+            kind = rng.random()
+            if kind < 0.4:
+                key = bytes([rng.randrange(0x20, 0x7F)])
+            elif kind < 0.5:
+                key = bytes([rng.randrange(0x100)])
+            elif kind < 0.55:
+                key = b"\x1b" + bytes([rng.randrange(0x20, 0x7F)])
+            elif kind < 0.8:
+                key = rng.choice(keys)
+            else:
+                low, high = rng.choice([(0x80, 0x800), (0x800, 0xD800), (0x10000, 0x110000)])
+                key = chr(rng.randrange(low, high)).encode()
+            if not left_out.intersection(key):
+                typed += key
+        return [bytes(typed[:self.size - 1]) + b"\x1b"]
+
+
+class EscapeWaitOver:
+    """A pause past the row's ESCDELAY: what came last is a key of its own
+    by then, so the next key is neither Alt with it nor the end of its
+    sequence."""
+
+    def writes(self, session):
+        return [int(session.settings["ESCDELAY"]) / 1000 + 0.25]
+
+
+def as_bytes(text):
+    return text.encode() if isinstance(text, str) else text
+
+
+# Typed with TERM unset: an xterm's keys, which the built-in table knows.
+UNSET_TERM_KEYS = "xterm-256color"
+
+
+class Session:
+    def __init__(self, terminal, locale, answers):
+        self.settings = dict(setting.split("=", 1) for setting in terminal.split())
+        self.env = dict(CALLER, LC_ALL=locale, **self.settings)
+        self.answers = as_bytes(answers)
+        self.listed = set(self.answers)
+        self.signal_keys = set()
+
+    def unlisted_keys(self):
+        entry = self.settings.get("TERM", UNSET_TERM_KEYS)
+        keys = entry_keys(entry)
+        if keys is None:
+            raise LookupError(f"TERM={entry} is not in the terminfo database (ncurses-term)")
+        return [sequence for _, sequence, codes in keys if not self.listed.intersection(codes)]
+
+
+ENTRY_KEYS = {}
+
+
+def entry_keys(entry):
+    if entry not in ENTRY_KEYS:
+        caps = terminfo_keys.capabilities(entry) if shutil.which("infocmp") else None
+        ENTRY_KEYS[entry] = terminfo_keys.pc_keys(caps) if caps else None
+    return ENTRY_KEYS[entry]
+
+
+# Generous: a hang, not a slow emulator, is what it catches.
+SESSION_TIMEOUT = 120
+
+
+def bytes_read(pid):
+    """What the process has read so far, in bytes, from any file; None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/io") as counts:
+            return next(int(line.split()[1]) for line in counts if line.startswith("rchar:"))
+    except (OSError, StopIteration):
+        return None
+
+
+def type_and_wait(term, writes, deadline):
+    """Writes each in turn and waits until PICKONE has read all of it; a
+    number is a pause in seconds. Stops when PICKONE ends, whose status
+    then tells whether it should have; False when it stopped reading.
+    What it has read, not the terminal's input queue, tells: a write
+    reaches that queue a moment after it returns."""
+    pid = term.process.pid
+    target = bytes_read(pid) or 0
+    os.set_blocking(term.master, False)
+    try:
+        for write in writes:
+            if term.process.poll() is not None:
+                return True
+            if isinstance(write, float):
+                time.sleep(write)
+                continue
+            target += len(write)
+            left = memoryview(write)
+            while left:
+                if not select.select([], [term.master], [], max(0, deadline - time.monotonic()))[1]:
+                    return False
+                try:
+                    left = left[os.write(term.master, left):]
+                except BlockingIOError:
+                    pass
+            nap = 0.0001
+            while (read := bytes_read(pid)) is not None and read < target and term.process.poll() is None:
+                if time.monotonic() > deadline:
+                    return False
+                time.sleep(nap)
+                nap = min(2 * nap, 0.005)
+        return True
+    except OSError:
+        return term.process.poll() is not None
+    finally:
+        os.set_blocking(term.master, True)
+
+
+# name, terminal settings, LC_ALL, what is typed, answers, status
+SESSION_CASES = [
+    # The 12th unlisted key fills a queue of 12, the 13th goes past it.
+    ("12 letters, one by one", "TERM=xterm-256color", "C", [OneByOne("a", 12), "y"], "yn", 121),
+    ("12 Enters, one by one", "TERM=linux", "C.UTF-8", [OneByOne("\r", 12), "y"], "yn", 121),
+    ("12 letters and the answer in one write", "TERM=putty-256color", "C.UTF-8", ["a" * 12 + "y"], "yn", 121),
+    ("12 Backspaces and the answer in one write", "", "C", ["\x7f" * 12 + "y"], "yn", 121),
+    ("13 letters, one by one", "", "C.UTF-8", [OneByOne("b", 13), "n"], "yn", 110),
+    ("13 spaces, one by one", "TERM=putty-256color", "C", [OneByOne(" ", 13), "n"], "yn", 110),
+    ("13 letters and the answer in one write", "TERM=linux", "C", ["b" * 13 + "n"], "yn", 110),
+    ("13 Tabs and the answer in one write", "TERM=xterm-256color", "C.UTF-8", ["\t" * 13 + "n"], "yn", 110),
+    ("100 letters, one by one", "TERM=linux", "C.UTF-8", [OneByOne("x", 100), "y"], "yn", 121),
+    ("100 digits, one by one", "", "C", [OneByOne("7", 100), "y"], "yn", 121),
+    ("100 letters and the answer in one write", "", "C", ["x" * 100 + "y"], "yn", 121),
+    ("100 capitals and the answer in one write", "TERM=putty-256color", "C.UTF-8", ["Y" * 100 + "y"], "yn", 121),
+    ("1000 letters, one by one", "TERM=putty-256color", "C", [OneByOne("q", 1000), "y"], "yn", 121),
+    ("1000 letters, one by one", "TERM=xterm-256color", "C.UTF-8", [OneByOne("q", 1000), "n"], "yn", 110),
+    ("1000 letters and the answer in one write", "TERM=xterm-256color", "C.UTF-8", ["q" * 1000 + "y"], "yn", 121),
+    ("1000 digits and the answer in one write", "TERM=linux", "C", ["0123456789" * 100 + "y"], "yn", 121),
+    # The cursor and function keys of the terminal, each giving one key.
+    ("every unlisted key of the terminal, one by one", "TERM=xterm-256color", "C", [TerminalKeys(), "y"],
+     "yn", 121),
+    ("every unlisted key of the terminal in one write", "TERM=linux", "C.UTF-8",
+     [TerminalKeys(one_write=True), "y"], "yn", 121),
+    ("every unlisted key of the terminal, one by one", "TERM=putty-256color", "C.UTF-8", [TerminalKeys(), "n"],
+     "yn", 110),
+    ("an xterm's keys in one write", "", "C", [TerminalKeys(one_write=True), "y"], "yn", 121),
+    # Characters of two, three and four bytes, each byte once a key of its own.
+    ("6 Cyrillic letters, one by one", "TERM=xterm-256color", "C.UTF-8", [OneByOne("\u042f", 6), "y"], "yn", 121),
+    ("4 CJK characters and the answer in one write", "TERM=linux", "C.UTF-8", ["\u4e2d" * 4 + "y"], "yn", 121),
+    ("3 emoji, one by one", "TERM=putty-256color", "C.UTF-8", [OneByOne("\U0001F600", 3), "y"], "yn", 121),
+    ("1000 characters of 2 to 4 bytes, then a listed one", "", "C.UTF-8",
+     ["\u00e9\u042f\u4e2d\U0001F600" * 250, "\u0434"], "\u0414\u0434\u041d\u043d", 180),
+    ("the same characters' bytes at a byte terminal, one by one", "TERM=linux", "C",
+     [OneByOne("\u00e9\u042f\u4e2d\U0001F600", 100), "y"], "yn", 121),
+    # 100 KB of everything, then a pause past ESCDELAY before the answer.
+    ("100 KB of random typing", "TERM=xterm-256color ESCDELAY=100", "C.UTF-8",
+     [RandomTyping(100_000, 1), EscapeWaitOver(), "r"], "r", 114),
+    ("100 KB of random typing", "TERM=linux ESCDELAY=100", "C", [RandomTyping(100_000, 2), EscapeWaitOver(), "r"],
+     "r", 114),
+    ("100 KB of random typing", "TERM=putty-256color ESCDELAY=100", "C.UTF-8",
+     [RandomTyping(100_000, 3), EscapeWaitOver(), "\u0434"], "\u0434", 180),
+    ("100 KB of random typing", "ESCDELAY=100", "C", [RandomTyping(100_000, 4), EscapeWaitOver(), "r"], "r", 114),
+]
+
+
+def run_session(case):
+    """Runs one row; its name and problems, or None when it cannot run here."""
+    name, terminal, locale, typed, answers, expected = case
+    title = f"session at {terminal or 'no TERM'}, LC_ALL={locale}: {name}"
+    session = Session(terminal, locale, answers)
+    try:
+        if any(isinstance(piece, (TerminalKeys, RandomTyping)) for piece in typed):
+            session.unlisted_keys()
+    except LookupError as missing:
+        if shutil.which("infocmp") or os.environ.get("CI") == "true":
+            return title, [str(missing)]
+        print(f"skipped {title}: infocmp is not installed")
+        return None
+    term = Terminal(session.answers, env=session.env)
+    session.signal_keys = {term.found[6][index][0] for index in (termios.VINTR, termios.VQUIT, termios.VSUSP)}
+    writes = [write for piece in typed
+              for write in ([as_bytes(piece)] if isinstance(piece, (str, bytes)) else piece.writes(session))]
+    term.wait_until_taken()
+    problems = []
+    if not type_and_wait(term, writes, time.monotonic() + SESSION_TIMEOUT):
+        problems.append("PICKONE stopped reading")
+    status = term.finish()
+    if status != expected:
+        problems.append(f"status {status}, expected {expected}")
+    if term.output:
+        problems.append(f"wrote or echoed {term.output[:80]!r}")
+    if not term.restored():
+        problems.append("terminal modes not restored")
+    return title, problems
+
+
+def sessions(results):
+    # A few at once: a deaf PICKONE costs each its whole wait.
+    with ThreadPoolExecutor(4) as pool:
+        for outcome in pool.map(run_session, SESSION_CASES):
+            if outcome:
+                check(results, *outcome)
+
+
 def typed_ahead(results):
     term = Terminal("nYy", typed_ahead=b"xYn")
     status = term.finish()
@@ -679,15 +922,19 @@ def killed_while_stopped(results):
 
 
 def redirected(results):
-    """The shared table from a file, as the other homes run it; then pipes."""
-    cases = [(f"file: {name}", keys, args, status, BYTES, False) for name, keys, args, status in PICKONE_REDIRECTED]
+    """The shared table from a file, as the other homes run it, and through
+    a pipe; then more pipes."""
+    cases = [(f"{how}: {name}", keys, args, status, BYTES, how == "pipe")
+             for name, keys, args, status in PICKONE_REDIRECTED
+             for how in ["file", "pipe"] if how == "file" or keys is not None]
     cases += [(*case, True) for case in [
         ("pipe: bytes unchanged, no decoding", b"x\x1b[A", [b"["], ord("["), BYTES),
         ("pipe: Enter as it stands", b"\n", [b"\n"], 10, BYTES),
-        ("pipe: more keys than the queue holds at once", b"aaaaaaaaaaay", [b"y"], ord("y"), BYTES),
         ("UTF-8 pipe: \u00e9 gives 130", b"x\xc3\xa9", ["\u00e9\u00c9".encode()], 130, UTF8),
         ("UTF-8 pipe: a lead byte at the end is its own code", b"\xc3", [b"\xc3"], 0xC3, UTF8),
         ("UTF-8 pipe: \u0414 is not \u00f6", "\u0414\u00d6".encode(), ["\u00e4\u00c4\u00f6\u00d6".encode()], 153, UTF8),
+        ("UTF-8 pipe: 1000 characters of 2 to 4 bytes, then a listed one",
+         ("\u00e9\u042f\u4e2d\U0001F600" * 250 + "\u0434").encode(), ["\u0414\u0434\u041d\u043d".encode()], 180, UTF8),
     ]]
     for name, stdin, args, expected, env, pipe in cases:
         with open(os.devnull, "rb") if stdin is None else tempfile.TemporaryFile() as source:
@@ -781,6 +1028,7 @@ def main(program, first_realtime=None):
     character_cases(results)
     terminfo_entries(results)
     terminfo_places(results)
+    sessions(results)
     typed_ahead(results)
     signal_cases(results)
     ignored_signals(results)
