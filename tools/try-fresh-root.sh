@@ -62,7 +62,7 @@ size() {
 
 # What apt says it fetched in a log ("Fetched 562 MB in 1min 3s"), in bytes.
 fetched() {
-    grep -ao 'Fetched [0-9.,]* [kMG]\?B' "$1" | awk '
+    { grep -ao 'Fetched [0-9.,]* [kMG]\?B' "$1" || true; } | awk '
         { number = $2; gsub(",", "", number)
           total += number * ($3 == "kB" ? 1e3 : $3 == "MB" ? 1e6 : $3 == "GB" ? 1e9 : 1) }
         END { printf "%.0f\n", total }'
