@@ -46,7 +46,7 @@ unsigned char code_page_437_code(char32_t character)
     if (character < 0x80)
         return 0;
     for (unsigned i = 0; i < 128; ++i) {
-        if (high_half[i] == character)
+        if (char32_t{high_half[i]} == character)
             return static_cast<unsigned char>(128 + i);
     }
     return 0;

@@ -133,11 +133,17 @@ def orphaned(program):
     read_end, write_end = os.pipe()
     # The group's only member outside PICKONE is a reporter whose parent
     # exits at once: it reports PICKONE's status and CPU time through the pipe.
-    reporter = ("import os, signal, subprocess, sys\n"
+    # It starts PICKONE only once it has a new parent, outside the session:
+    # before that the group is not yet orphaned, and a read would stop it.
+    reporter = ("import os, signal, subprocess, sys, time\n"
                 "for number in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP):\n"
                 "    signal.signal(number, signal.SIG_DFL)\n"
                 "os.setpgid(0, 0)\n"
+                "parent = os.getpid()\n"
                 "if os.fork(): os._exit(0)\n"
+                "deadline = time.monotonic() + %d\n"
+                "while os.getppid() == parent and time.monotonic() < deadline:\n"
+                "    time.sleep(0.001)\n"
                 "p = subprocess.Popen([sys.argv[1], b'y'], env=dict(os.environ, LC_ALL='C'))\n"
                 "try:\n"
                 "    status = p.wait(timeout=%d)\n"
@@ -145,7 +151,7 @@ def orphaned(program):
                 "    p.kill(); p.wait(); status = 'hung'\n"
                 "u = os.times()\n"
                 "os.write(%d, repr((status, u.children_user + u.children_system)).encode())\n"
-                % (TIMEOUT, write_end))
+                % (TIMEOUT, TIMEOUT, write_end))
     subprocess.run([sys.executable, "-c", reporter, program], stdin=slave, stdout=slave, stderr=slave,
                    pass_fds=[write_end])
     os.close(write_end)

@@ -24,8 +24,10 @@ from locales import make_locales, missing_utf8_environment
 from panes import process_state, state_becomes, wait_for_echo, wait_for_file
 
 PROGRAM = None
-# The first real-time signal of the C library PICKONE was built with.
+# The first real-time signal of the C library PICKONE was built with, and
+# SIGABRT, as sent from here: an emulator may number them its own way.
 FIRST_REALTIME = signal.SIGRTMIN
+ABORT = signal.SIGABRT
 TIMEOUT = 5
 # Keys and lists are bytes unless a case asks for a UTF-8 console. No TERM
 # unless a case names one: the built-in key table alone.
@@ -633,7 +635,7 @@ def signal_cases(results):
         ("the first real-time signal", send(FIRST_REALTIME), FIRST_REALTIME),
         ("a real-time signal", send(FIRST_REALTIME + 3), FIRST_REALTIME + 3),
         ("the last real-time signal", send(signal.SIGRTMAX), signal.SIGRTMAX),
-        ("SIGABRT sent from outside", send(signal.SIGABRT), signal.SIGABRT),
+        ("SIGABRT sent from outside", send(ABORT), signal.SIGABRT),
     ]:
         term = Terminal("y")
         term.wait_until_taken()
@@ -1017,11 +1019,13 @@ def usage_screen(results):
     check(results, "no list shows usage with 255", problems)
 
 
-def main(program, first_realtime=None):
-    global PROGRAM, FIRST_REALTIME
+def main(program, first_realtime=None, abort=None):
+    global PROGRAM, FIRST_REALTIME, ABORT
     PROGRAM = program
     if first_realtime:
         FIRST_REALTIME = int(first_realtime)
+    if abort:
+        ABORT = int(abort)
     results = []
     usage_screen(results)
     key_cases(results)
@@ -1044,4 +1048,4 @@ def main(program, first_realtime=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:3]))
+    sys.exit(main(*sys.argv[1:4]))

@@ -11,7 +11,7 @@ test_packages=("${build_packages[@]}"
     clang libclang-rt-dev g++-multilib dosbox wine wine64
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     zip unzip dpkg-dev file lintian faketime git ncurses-term ncurses-bin
-    musl-tools qemu-user locales)
+    musl-tools qemu-user)
 # Other processors: clang's cross sysroots and binutils, which install beside
 # g++-multilib where the cross g++ packages would remove it.
 for cross in aarch64-linux-gnu:arm64 arm-linux-gnueabihf:armhf s390x-linux-gnu:s390x; do

@@ -1,21 +1,22 @@
 #!/bin/bash
-# try-fresh-root.sh SUITE (bookworm, trixie, ...): tries HEAD as a newcomer
-# would on a brand-new Debian. Builds a minimal root with mmdebstrap, runs the
-# README's build and test commands there verbatim as a normal user with sudo,
-# then its install, for that user and through sudo, then .ci/run as root in a
-# clone of its own, and prints each step's time and status. Needs root, mmdebstrap and the Debian archive; takes many minutes,
-# so it is no part of .ci/run. A failed try, or KEEP_ROOT=1, leaves the root
-# and its logs behind.
+# try-fresh-root.sh [SUITE...]: tries HEAD as a newcomer would on a brand-new
+# Debian of each suite (bookworm, trixie and sid without one). Builds a
+# minimal root with mmdebstrap, runs the README's build and test commands
+# there verbatim as a normal user with sudo, then its install, for that user
+# and through sudo, then .ci/run as root in a clone of its own, and prints a
+# table: for each step the packages it added, what apt fetched, the disk the
+# root then takes (less the build folders, counted apart), its time and
+# status. Needs root, mmdebstrap and the Debian archive (MIRROR, by default
+# the archive this machine uses); takes many minutes, so it is no part of .ci/run. A failed
+# try, or KEEP_ROOT=1, leaves the root and its logs behind.
 set -euo pipefail
 # In braces, so that bash reads it all before running: an edit meanwhile
 # cannot change a try that is under way.
 {
 
-suite=${1:-}
-if [ -z "$suite" ] || [ $# -ne 1 ]; then
-    echo "usage: $0 SUITE   (a Debian suite such as bookworm or trixie)" >&2
-    exit 2
-fi
+suites=("$@")
+[ $# -gt 0 ] || suites=(bookworm trixie sid)
+mirror=${MIRROR:-$(host_mirror)}
 if [ "$(id -u)" != 0 ]; then
     echo "$0: needs root (mmdebstrap, chroot and mounts)" >&2
     exit 2
@@ -31,18 +32,6 @@ commit=$(git -C "$source_dir" rev-parse HEAD)
     echo "Uncommitted changes are left out: this tries HEAD, $commit"
 
 user=newcomer
-work=$(mktemp -d "${TMPDIR:-/tmp}/try-fresh-root-$suite.XXXXXX")
-root=$work/root
-failed=0
-# A failed try keeps its root and logs for a look.
-leave() {
-    if [ "$failed" = 0 ] && [ "${KEEP_ROOT:-}" != 1 ]; then
-        rm -rf "$work"
-    else
-        echo "Root and logs stay in $work"
-    fi
-}
-trap leave EXIT
 
 # The README's fenced block that follows a heading: its lines as one command.
 readme_command() {
@@ -61,22 +50,59 @@ if [ -z "$build_command" ] || [ -z "$test_command" ] || [ -z "$install_command" 
     exit 1
 fi
 
-names=()
-seconds=()
-statuses=()
-# step NAME COMMAND...: runs it with its output in a log, and records its time
-# and status; a failed step shows the end of its log.
+# A number of bytes as the README gives it.
+size() {
+    awk -v bytes="$1" 'BEGIN {
+        if (bytes >= 1e9) printf "%.1f GB\n", bytes / 1e9
+        else if (bytes >= 1e6) printf "%.0f MB\n", bytes / 1e6
+        else if (bytes >= 1e3) printf "%.0f kB\n", bytes / 1e3
+        else printf "%d B\n", bytes
+    }'
+}
+
+# What apt says it fetched in a log ("Fetched 562 MB in 1min 3s"), in bytes.
+fetched() {
+    { grep -ao 'Fetched [0-9.,]* [kMG]\?B' "$1" || true; } | awk '
+        { number = $2; gsub(",", "", number)
+          total += number * ($3 == "kB" ? 1e3 : $3 == "MB" ? 1e6 : $3 == "GB" ? 1e9 : 1) }
+        END { printf "%.0f\n", total }'
+}
+
+# The root's figures: packages installed, bytes of disk less the build
+# folders, and the build folders'.
+packages() {
+    chroot "$root" dpkg-query -W -f='${db:Status-Status}\n' | grep -c '^installed$' || true
+}
+build_bytes() {
+    { du -scb "$root/home/$user/flank-pickone/build" "$root/root/flank-pickone/build" 2> /dev/null || true; } |
+        awk 'END { print $1 + 0 }'
+}
+disk_bytes() {
+    echo $(($(du -sxb "$root" | cut -f1) - $(build_bytes)))
+}
+
+# The table, a row for each step of each suite.
+rows=()
+any_failed=0
+
+# step NAME COMMAND...: runs it with its output in a log, and records its
+# figures, time and status; a failed step shows the end of its log.
 step() {
-    local name=$1 log=$work/$1.log start status=0
+    local name=$1 log=$work/$1.log start status=0 before=0 row
     shift
-    echo "=== $name"
-    start=$(date +%s)
+    echo "=== $suite: $name"
+    [ ! -x "$root/usr/bin/dpkg-query" ] || before=$(packages)
+    start=$SECONDS
     "$@" > "$log" 2>&1 < /dev/null || status=$?
-    names+=("$name")
-    seconds+=($(($(date +%s) - start)))
-    statuses+=("$status")
+    step_seconds=$((SECONDS - start)) step_packages=$(($(packages) - before))
+    step_fetched=$(fetched "$log") step_disk=$(disk_bytes)
+    row=$(printf '%-9s %-8s %8s %9s %9s %8s %7s  %s' "$suite" "$name" "+$step_packages" \
+        "$([ "$name" = root ] && echo - || size "$step_fetched")" "$(size "$step_disk")" \
+        "$(size "$(build_bytes)")" "$step_seconds" \
+        "$([ "$status" = 0 ] && echo ok || echo "failed ($status)")")
+    rows+=("$row")
     if [ "$status" != 0 ]; then
-        failed=1
+        failed=1 any_failed=1
         tail -n 40 "$log"
     fi
     return "$status"
@@ -100,8 +126,11 @@ as_user() {
 }
 
 # Each line is checked: set -e does not reach a function run under ||.
+# A mirror frozen at a date (a snapshot) serves a sid whose Release file has
+# expired, as sid's do within days: apt is told not to mind, in the root too.
 make_root() {
-    mmdebstrap --variant=apt --include=passwd,sudo "$suite" "$root" &&
+    mmdebstrap --variant=apt --include=passwd,sudo \
+        --aptopt='Acquire::Check-Valid-Until "false"' "$suite" "$root" "$mirror" &&
         cp /etc/resolv.conf "$root/etc/resolv.conf" &&
         chroot "$root" useradd --create-home --shell /bin/bash "$user" &&
         echo "$user ALL=(ALL) NOPASSWD: ALL" > "$root/etc/sudoers.d/$user" &&
@@ -115,26 +144,53 @@ make_root() {
     chroot "$root" chown -R "$user:" "/home/$user/flank-pickone"
 }
 
-echo "Trying $commit in a fresh $suite root"
-step root make_root || exit 1
-step build as_user "$build_command" || true
-step test as_user "$test_command" || true
-# The README's install for the user and, through sudo, for everyone; after
-# that the build folder must still be the user's alone, so that packaging
-# runs as the user; and man (from man-db) finds the pages.
-step install as_user "$install_command &&
-    sudo cmake --install build/default --prefix /usr/local &&
-    test -x ~/.local/bin/flank && test -x /usr/local/bin/pickone &&
-    root_owned=\$(find build -user root) && echo \"\$root_owned\" && test -z \"\$root_owned\" &&
-    sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y man-db > /dev/null &&
-    man -w flank && man -w pickone &&
-    bash packaging/all.sh" || true
-step ci in_root su - -c 'cd flank-pickone && bash .ci/run' || true
+# A failed try keeps its root and logs for a look.
+work=""
+leave() {
+    [ -n "$work" ] && [ -d "$work" ] || return 0
+    if [ "$failed" = 0 ] && [ "${KEEP_ROOT:-}" != 1 ]; then
+        rm -rf "$work"
+    else
+        echo "Root and logs stay in $work"
+    fi
+}
+trap leave EXIT
 
-echo "=== $suite: seconds, status"
-for index in "${!names[@]}"; do
-    printf '%-8s %6s  %s\n' "${names[index]}" "${seconds[index]}" \
-        "$([ "${statuses[index]}" = 0 ] && echo ok || echo "failed (${statuses[index]})")"
+summaries=()
+for suite in "${suites[@]}"; do
+    work=$(mktemp -d "${TMPDIR:-/tmp}/try-fresh-root-$suite.XXXXXX")
+    root=$work/root
+    failed=0
+    echo "Trying $commit in a fresh $suite root"
+    if step root make_root; then
+        # What the README's two commands cost a newcomer, for its figures.
+        base_disk=$step_disk
+        step build as_user "$build_command" || true
+        added=$step_packages download=$step_fetched time=$step_seconds
+        step test as_user "$test_command" || true
+        added=$((added + step_packages)) download=$((download + step_fetched))
+        summaries+=("$suite, the README's build and test commands:"
+            "  +$added packages, $(size "$download") fetched, $(size $((step_disk - base_disk))) of disk,"
+            "  $(size "$(build_bytes)") of build folders, $((time + step_seconds)) s")
+        # The README's install for the user and, through sudo, for everyone;
+        # after that the build folder must still be the user's alone, so that
+        # packaging runs as the user; and man (from man-db) finds the pages.
+        step install as_user "$install_command &&
+            sudo cmake --install build/default --prefix /usr/local &&
+            test -x ~/.local/bin/flank && test -x /usr/local/bin/pickone &&
+            root_owned=\$(find build -user root) && echo \"\$root_owned\" && test -z \"\$root_owned\" &&
+            sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y man-db > /dev/null &&
+            man -w flank && man -w pickone &&
+            bash packaging/all.sh" || true
+        step ci in_root su - -c 'cd flank-pickone && bash .ci/run' || true
+    fi
+    leave
+    work=""
 done
-exit "$failed"
+
+echo
+printf '%-9s %-8s %8s %9s %9s %8s %7s  %s\n' suite step packages fetched disk builds seconds status
+printf '%s\n' "${rows[@]}"
+printf '%s\n' "${summaries[@]}"
+exit "$any_failed"
 }
