@@ -318,6 +318,17 @@ def full_row_runs(folder, env):
     return results
 
 
+TYPED_LETTERS = "abcdefghijklmnopqrstuvwx"
+# A long typed session: letters, arrows (0 and H, P, K, M) and characters
+# code page 437 lacks, each burst typed at once.
+TYPED_ARROWS = ["Up", "Down", "Left", "Right"]
+TYPED_SESSION = [TYPED_LETTERS * 20, *TYPED_ARROWS, "\u20ac\u4e2d" * 50, TYPED_LETTERS * 20]
+TYPED_SESSION_KEYS = sum(1 if keys in TYPED_ARROWS else len(keys) for keys in TYPED_SESSION)
+# Every printable code the session does not type, so that no byte that was
+# not a key can answer unseen; no quote or backslash, which Wine's command
+# line would escape.
+TYPED_SESSION_LIST = "".join(c for c in map(chr, range(33, 127)) if c not in TYPED_LETTERS + "HPKM\"\\")
+
 # name, what the pane runs, keys as tmux send-keys names, status
 CONSOLE_CASES = [
     ("console: an ignored key, then an accepted one", "wine pickone.exe YyNn", ["x", "N"], ord("N")),
@@ -330,6 +341,7 @@ CONSOLE_CASES = [
     ("console: alpha with a key typed ahead is still 224", "wine pickone.exe \u03b1H", ["\u03b1H"], 224),
     ("console: Tab is 9, not Shift-Tab's scan code", "wine pickone.exe \"$(printf '\\t')\"", ["Tab"], 9),
     ("console: Alt-1 is 0 and 120", "wine pickone.exe x", ["M-1"], 120),
+    (f"console: {TYPED_SESSION_KEYS:,} keys the list lacks, then the answer", f"wine pickone.exe {shlex.quote(TYPED_SESSION_LIST)}", TYPED_SESSION + ["y"], ord("y")),
     # No Alt with cursor keys: Wine's terminal console does not mark them as
     # enhanced keys, and Alt with a keypad key composes a character instead.
     # Not the '?' that stands in for it.
@@ -455,7 +467,40 @@ def character(c):
 
 def every_code_but(text):
     """The list of every code but those of text's characters."""
-    return "*-" + ",".join(f"{code:x}" for code in text.encode("cp437"))
+    return every_code_except(text.encode("cp437"))
+
+
+def every_code_except(codes):
+    return "*-" + ",".join(f"{code:x}" for code in sorted(set(codes) - {0}))
+
+
+# One of each kind of key a long session has, and the codes it gives in code
+# page 437 (0 and the scan code for a key without a character): letters, the
+# grey cursor block, function keys alone and with a modifier, Alt with a
+# letter, a character of code page 437's upper half, and characters it lacks,
+# which give nothing there and a character key at a UTF-8 console.
+SESSION_KEYS = [(typed(letter), [ord(letter)]) for letter in "abcdefghijklmnopqrstuvwx"] + [
+    (press(virtual_key, scan, state=ENHANCED), [0, plain]) for _, virtual_key, scan, plain, _, _ in CURSOR_KEYS
+] + [
+    (press(virtual_key, scan), [0, plain]) for virtual_key, scan, plain, _, _, _ in FUNCTION_KEYS
+] + [
+    (press(0x74, 0x3F, held="Shift"), [0, 88]),
+    (press(0x27, 0x4D, state=ENHANCED, held="left Ctrl"), [0, 116]),
+    (press(0x51, 0x10, "q", held="left Alt"), [0, 16]),
+    (typed("\u00e9"), [130]),
+    (typed("\u20ac"), []),
+    (typed("\u4e2d"), []),
+    (surrogates("\U0001F600"), []),
+]
+SESSION_LENGTH = 1000
+
+
+def long_session():
+    """SESSION_LENGTH keys, taking SESSION_KEYS in turn, then y; and the list
+    of every code but those the keys give."""
+    keys = [SESSION_KEYS[n % len(SESSION_KEYS)] for n in range(SESSION_LENGTH)]
+    records = [r for key_records, _ in keys for r in key_records] + typed("y")
+    return every_code_except(code for _, codes in keys for code in codes), records
 
 
 # Key files that cases read as redirected input: name, bytes.
@@ -509,6 +554,10 @@ KEY_RECORD_CASES = [
     ("four cursor keys, then the answer", 437, every_code_but("H"),
      [r for _ in range(4) for r in press(0x26, 0x48, state=ENHANCED)] + typed("y"), ord("y")),
     ("UTF-8: ten keys, the answer last", 65001, every_code_but("\u00e9"), typed("\u00e9" * 9 + "y"), ord("y")),
+    # Far more keys than any queue holds: each must be read and let go.
+    (f"{SESSION_LENGTH:,} keys of every kind the list lacks, then the answer", 437, *long_session(), ord("y")),
+    (f"UTF-8: {SESSION_LENGTH:,} keys of every kind the list lacks, then the answer", 65001, *long_session(),
+     ord("y")),
     ("file: nine bytes, the answer last", 437, every_code_but("a"), redirected("KQ1.TXT"), ord("y")),
     ("file: ten bytes, the answer last", 437, every_code_but("a"), redirected("KQ4.TXT"), ord("y")),
     ("UTF-8 file: ten keys, the answer last", 65001, every_code_but("\u00e9"), redirected("KQ3.TXT"),

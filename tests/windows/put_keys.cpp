@@ -1,7 +1,7 @@
 // put_keys CASES RESULTS: for each line of CASES, puts exact key records into
 // this console's input and runs pickone.exe in the same console, which reads
 // them as if typed; writes pickone's exit status, or "hung", as one line of
-// RESULTS. One Wine start runs every case.
+// RESULTS. One Wine start runs every case, however many keys each has.
 //
 // A line of CASES: code page, answer list, then the records, blank-separated.
 //   code page  console input and output code page for the run (437, 65001...),
@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int most_records = 64;
+// A long session: a thousand keys and more, with their modifiers.
+constexpr int most_records = 8192;
 constexpr int most_list_units = 600;
 constexpr DWORD pickone_time_limit_ms = 10000;
 constexpr wchar_t no_key_mark = L'*';
@@ -193,7 +194,7 @@ bool run_case(char* text, HANDLE input, FILE* results)
     int const count = parse_list(list_word, units);
     if (count == 0)
         return false;
-    INPUT_RECORD records[most_records + 2];
+    static INPUT_RECORD records[most_records + 2];
     int records_used = 0;
     const char* stdin_file = nullptr;
     while (char* word = std::strtok(nullptr, " \r\n")) {
@@ -247,7 +248,8 @@ int main(int argc, char** argv)
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     UINT const input_code_page = GetConsoleCP();
     UINT const output_code_page = GetConsoleOutputCP();
-    static char text[16384];
+    // A record takes some 16 bytes of its line.
+    static char text[16 * most_records + 4096];
     int number = 0;
     int status = 0;
     while (std::fgets(text, sizeof text, cases) != nullptr) {
