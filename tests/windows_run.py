@@ -408,6 +408,9 @@ def typed(text):
     return [r for c in text for r in press(0, 0, c)]
 
 
+CONTROL_C = press(0x43, 0x2E, "\x03", held="left Ctrl")
+
+
 def alt_keypad(keys, character, numlock=True):
     """Alt held while digits are typed on the keypad; the character comes
     with Alt's release. keys: (virtual key, scan code) of each digit."""
@@ -547,6 +550,8 @@ KEY_RECORD_CASES = [
     ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
      alt_keypad([(0x23, 0x4F), (0x22, 0x51), (0x2D, 0x52)], "\u00e9", numlock=False), 130),
     ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
+    # Processed input off: the console leaves Ctrl-C to the program.
+    ("Ctrl-C ends PICKONE as the system's break does", 437, "*", ["raw"] + CONTROL_C, 0xC000013A),
     # The queue of ready key bytes must start again once it is empty, and
     # hand out no byte that was not a key: every code but the keys is listed.
     ("nine keys, the answer last", 437, every_code_but("a"), typed("a" * 8 + "y"), ord("y")),
@@ -599,31 +604,69 @@ KEY_RECORD_CASES = [
 ]
 
 
-def key_record_runs(folder, env, tools):
-    """PICKONE reading key records that put_keys writes into the Wine console,
-    one run per case, all in one Wine start."""
+def put_keys_run(folder, env, tools, tag, cases):
+    """Runs the cases (code page, answers, records) through put_keys in one
+    Wine start; put_keys' line for each, as far as it got."""
     shutil.copy(pathlib.Path(tools) / "put_keys.exe", folder / "put_keys.exe")
-    for name, data in KEY_FILES.items():
-        (folder / name).write_bytes(data)
-    cases = key_table_cases() + KEY_RECORD_CASES
-    (folder / "KEYCASES.TXT").write_text(
-        "".join(f"{code_page} {answers} {' '.join(records)}\n" for _, code_page, answers, records, _ in cases))
-    done = folder / "KEYS.END"
-    pane = Pane(folder, env, "pickone-records")
+    (folder / f"{tag}CASES.TXT").write_text(
+        "".join(f"{code_page} {answers} {' '.join(records)}\n" for code_page, answers, records in cases))
+    done = folder / f"{tag}.END"
+    pane = Pane(folder, env, f"pickone-{tag.lower()}")
     try:
-        pane.start(f"wine put_keys.exe KEYCASES.TXT KEYRESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
+        pane.start(f"wine put_keys.exe {tag}CASES.TXT {tag}RESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
         if not wait_for_file(done, TIMEOUT):
             print("put_keys did not finish")
     finally:
         pane.stop()
-    results_file = folder / "KEYRESULTS.TXT"
+    results_file = folder / f"{tag}RESULTS.TXT"
     lines = results_file.read_text().splitlines() if results_file.exists() else []
+    return lines + ["nothing (put_keys stopped)"] * (len(cases) - len(lines))
+
+
+def key_record_runs(folder, env, tools):
+    """PICKONE reading key records that put_keys writes into the Wine console,
+    one run per case, all in one Wine start."""
+    for name, data in KEY_FILES.items():
+        (folder / name).write_bytes(data)
+    cases = key_table_cases() + KEY_RECORD_CASES
+    lines = put_keys_run(folder, env, tools, "KEY", [case[1:4] for case in cases])
     results = []
-    for number, (name, _, _, _, status) in enumerate(cases):
-        got = lines[number] if number < len(lines) else "nothing (put_keys stopped)"
+    for got, (name, _, _, _, status) in zip(lines, cases):
         shown = "no key" if got == str(NO_KEY) else got
         results.append((f"key records: {name}", got == str(status),
                         f"status {shown}, expected {'no key' if status == NO_KEY else status}"))
+    return results
+
+
+# name, keys, whether the batch file goes on after PICKONE. Processed input
+# is off, so the console gives Ctrl-C to PICKONE as a key.
+BATCH_BREAK_CASES = [
+    ("a listed key lets the batch file go on", typed("y"), True),
+    ("Ctrl-C at PICKONE ends the batch file", CONTROL_C, False),
+    ("Ctrl-C after keys the list lacks ends the batch file", typed("ab") + CONTROL_C, False),
+]
+
+
+def batch_break_runs(folder, env, tools):
+    """A batch file running PICKONE, started by put_keys in the console that
+    has the keys: on Ctrl-C PICKONE must break every process on the console,
+    as the system would, so that cmd.exe ends the batch file and its next
+    line never runs."""
+    cases = []
+    for number, (_, records, _) in enumerate(BATCH_BREAK_CASES, 1):
+        (folder / f"BREAK{number}.BAT").write_bytes(
+            f"@ECHO OFF\r\n> BREAK{number}.RUN ECHO started\r\npickone.exe %1\r\n"
+            f"> BREAK{number}.ON ECHO went on\r\n".encode())
+        cases.append((437, character("y"), ["raw", f"@BREAK{number}.BAT"] + records))
+    lines = put_keys_run(folder, env, tools, "BREAK", cases)
+    results = []
+    for number, (got, (name, _, goes_on)) in enumerate(zip(lines, BATCH_BREAK_CASES), 1):
+        started = (folder / f"BREAK{number}.RUN").exists()
+        went_on = (folder / f"BREAK{number}.ON").exists()
+        results.append((f"key records: {name}", started and went_on == goes_on and got != "hung",
+                        f"cmd.exe {'ended' if got != 'hung' else 'hung'}, the batch file "
+                        f"{'started' if started else 'never started'} and "
+                        f"{'went on' if went_on else 'stopped'} after PICKONE"))
     return results
 
 
@@ -678,6 +721,7 @@ def main(build, tools):
     results += single_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
     results += key_record_runs(folder, env, tools)
+    results += batch_break_runs(folder, env, tools)
     results += console_runs(folder, env)
     return report(results)
 
