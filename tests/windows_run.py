@@ -29,6 +29,15 @@ WINE_MISSED_PROGRAM = re.compile(rb"Can't recognize '(flank|pickone) [^\r\n]*' a
                                  rb"external command, or batch script\.\r?\n")
 # The example runs again when that alone went wrong, this often at most.
 EXAMPLE_TRIES = 5
+# Where Debian's wine keeps wineserver when it is not on PATH, as in newer
+# releases.
+WINESERVER_FOLDERS = ["/usr/lib/x86_64-linux-gnu/wine", "/usr/lib/wine"]
+
+
+def find_wineserver():
+    """wineserver from PATH, else from wine's own folders."""
+    return (shutil.which("wineserver") or shutil.which("wineserver", path=os.pathsep.join(WINESERVER_FOLDERS))
+            or require("wineserver"))
 
 
 def wine_environment(build):
@@ -704,6 +713,7 @@ def console_run(folder, env, tmux, number, command, keys, expected):
 
 def main(build, tools):
     wine = require("wine")
+    wineserver = find_wineserver()
     require("tmux")
     build = pathlib.Path(build).resolve()
     folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], "box.cmd")
@@ -711,7 +721,7 @@ def main(build, tools):
     # The first start builds the prefix; let it settle before timing anything.
     subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
+    subprocess.run([wineserver, "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
     results += example_batch_runs(wine, folder, env)
     results += caller_code_page_runs(folder, env)
