@@ -151,6 +151,29 @@ def direct_runs(wine, folder, env, tools):
     return results
 
 
+# Code pages whose conversions Windows fails when given flags or a
+# replacement character (error 1004, so the programs "cannot read the command
+# line"), where Wine takes them; and some that take them, to keep the '?'
+# for a character the code page lacks.
+CODE_PAGES_WITHOUT_FLAGS = [42, *range(50220, 50230), 52936, 54936, *range(57002, 57012), 65000, 65001]
+CODE_PAGES_WITH_FLAGS = [437, 850, 852, 866, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 20127, 28591]
+
+
+def conversion_flag_runs(wine, folder, env, tools):
+    """The programs' own choice of conversion flags, code page by code page."""
+    shutil.copy(pathlib.Path(tools) / "conversion_flags.exe", folder / "conversion_flags.exe")
+    code_pages = CODE_PAGES_WITHOUT_FLAGS + CODE_PAGES_WITH_FLAGS
+    run = subprocess.run([wine, "conversion_flags.exe", *map(str, code_pages)], cwd=folder, env=env,
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT)
+    chosen = dict(line.split() for line in run.stdout.splitlines() if len(line.split()) == 2)
+    results = []
+    for name, group, flags in [("code pages that refuse conversion flags get none", CODE_PAGES_WITHOUT_FLAGS, "0"),
+                               ("the other code pages get conversion flags", CODE_PAGES_WITH_FLAGS, "1")]:
+        wrong = [code_page for code_page in group if chosen.get(str(code_page)) != flags]
+        results.append((name, not wrong, f"wrong for {wrong}"))
+    return results
+
+
 class Pane:
     """A tmux pane of its own, whose terminal Wine's console draws on."""
 
@@ -726,6 +749,7 @@ def main(build, tools):
     results += example_batch_runs(wine, folder, env)
     results += caller_code_page_runs(folder, env)
     results += direct_runs(wine, folder, env, tools)
+    results += conversion_flag_runs(wine, folder, env, tools)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)
     results += single_byte_console_runs(folder, env)
