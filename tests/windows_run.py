@@ -361,6 +361,42 @@ TYPED_SESSION_KEYS = sum(1 if keys in TYPED_ARROWS else len(keys) for keys in TY
 # line would escape.
 TYPED_SESSION_LIST = "".join(c for c in map(chr, range(33, 127)) if c not in TYPED_LETTERS + "HPKM\"\\")
 
+# name, columns, output mode: 3 wraps at the last column at once, as the
+# classic console does; 7, with virtual terminal processing, holds the wrap
+# back as a terminal does, and the cursor stays on the full row.
+FULL_ROW_SCREENS = [
+    ("an 80-column console that wraps at once", 80, 3),
+    ("an 80-column console that holds the wrap back", 80, 7),
+    ("a 100-column console", 100, 3),
+]
+
+
+def full_row_screen_runs(folder, env, tools):
+    """The same two full rows, each in a screen buffer of its own that the
+    tests' tool (windows/console_rows.cpp) sets up and reads back: whether
+    the console moved to the next row by itself or not, the rows stand one
+    under the other and the cursor at the start of the next."""
+    shutil.copy(pathlib.Path(tools) / "console_rows.exe", folder / "console_rows.exe")
+    rows = "flank.exe 0 124 1 a 79 124 & flank.exe 0 124 1 b 79 124"
+    done = folder / "SCREENS.END"
+    script = "".join(f"wine console_rows.exe {width} {mode:x} SCREEN{number}.TXT cmd /c '{rows}'; "
+                     for number, (_, width, mode) in enumerate(FULL_ROW_SCREENS, 1))
+    pane = Pane(folder, env, "flank-screens")
+    try:
+        pane.start(f"{script}echo done > {done.name}; sleep {TIMEOUT}")
+        if not wait_for_file(done, TIMEOUT):
+            print("the screen buffer runs did not finish")
+    finally:
+        pane.stop()
+    expected = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", "", "cursor 0 2"]
+    results = []
+    for number, (name, _, _) in enumerate(FULL_ROW_SCREENS, 1):
+        path = folder / f"SCREEN{number}.TXT"
+        shown = path.read_text().splitlines() if path.exists() else None
+        results.append((f"FLANK full rows in {name}", shown == expected, f"rows and cursor {shown!r}"))
+    return results
+
+
 # name, what the pane runs, keys as tmux send-keys names, status
 CONSOLE_CASES = [
     ("console: an ignored key, then an accepted one", "wine pickone.exe YyNn", ["x", "N"], ord("N")),
@@ -754,6 +790,7 @@ def main(build, tools):
     results += double_byte_console_runs(folder, env)
     results += single_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
+    results += full_row_screen_runs(folder, env, tools)
     results += key_record_runs(folder, env, tools)
     results += batch_break_runs(folder, env, tools)
     results += console_runs(folder, env)
