@@ -330,8 +330,8 @@ def caller_code_page_runs(folder, env):
 def full_row_runs(folder, env):
     """Two lines that fill column 79, one after the other, at the console:
     each on a row of its own, with no empty row between, at the DOS width and
-    wider. (Wine's console holds the wrap back as a terminal does, so it
-    cannot show whether a console that wraps at once gets no line end.)"""
+    wider, as the terminal shows them. (Wine's console moves to the next row
+    at once; full_row_screen_runs has one that holds the wrap back.)"""
     results = []
     for width in [80, 100]:
         pane = Pane(folder, env, f"flank-rows-{width}")
