@@ -713,6 +713,10 @@ BATCH_BREAK_CASES = [
     ("Ctrl-C at PICKONE ends the batch file", CONTROL_C, False),
     ("Ctrl-C after keys the list lacks ends the batch file", typed("ab") + CONTROL_C, False),
 ]
+# Each case runs this often: cmd.exe hears the break on a thread of its own,
+# and a PICKONE that ends before the break has gone round lets it go on now
+# and then only.
+BATCH_BREAK_RUNS = 10
 
 
 def batch_break_runs(folder, env, tools):
@@ -720,21 +724,25 @@ def batch_break_runs(folder, env, tools):
     has the keys: on Ctrl-C PICKONE must break every process on the console,
     as the system would, so that cmd.exe ends the batch file and its next
     line never runs."""
-    cases = []
+    cases, runs = [], []
     for number, (_, records, _) in enumerate(BATCH_BREAK_CASES, 1):
-        (folder / f"BREAK{number}.BAT").write_bytes(
-            f"@ECHO OFF\r\n> BREAK{number}.RUN ECHO started\r\npickone.exe %1\r\n"
-            f"> BREAK{number}.ON ECHO went on\r\n".encode())
-        cases.append((437, character("y"), ["raw", f"@BREAK{number}.BAT"] + records))
-    lines = put_keys_run(folder, env, tools, "BREAK", cases)
+        names = [f"BREAK{number}-{run}" for run in range(1, BATCH_BREAK_RUNS + 1)]
+        for name in names:
+            (folder / f"{name}.BAT").write_bytes(
+                f"@ECHO OFF\r\n> {name}.RUN ECHO started\r\npickone.exe %1\r\n"
+                f"> {name}.ON ECHO went on\r\n".encode())
+            cases.append((437, character("y"), ["raw", f"@{name}.BAT"] + records))
+        runs.append(names)
+    lines = iter(put_keys_run(folder, env, tools, "BREAK", cases))
     results = []
-    for number, (got, (name, _, goes_on)) in enumerate(zip(lines, BATCH_BREAK_CASES), 1):
-        started = (folder / f"BREAK{number}.RUN").exists()
-        went_on = (folder / f"BREAK{number}.ON").exists()
-        results.append((f"key records: {name}", started and went_on == goes_on and got != "hung",
-                        f"cmd.exe {'ended' if got != 'hung' else 'hung'}, the batch file "
-                        f"{'started' if started else 'never started'} and "
-                        f"{'went on' if went_on else 'stopped'} after PICKONE"))
+    for (name, _, goes_on), names in zip(BATCH_BREAK_CASES, runs):
+        hung = sum(next(lines) == "hung" for _ in names)
+        started = sum((folder / f"{run}.RUN").exists() for run in names)
+        went_on = sum((folder / f"{run}.ON").exists() for run in names)
+        results.append((f"key records: {name}, {len(names)} times",
+                        not hung and started == len(names) and went_on == (len(names) if goes_on else 0),
+                        f"of {len(names)} runs cmd.exe hung in {hung}, the batch file started in {started} "
+                        f"and went on after PICKONE in {went_on}"))
     return results
 
 
