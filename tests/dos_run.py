@@ -2,8 +2,9 @@
 
 Besides the shared runs, the programs are started by the tests' own loader
 (tests/dos/launch.S) as a harsher machine would start them, and PICKONE reads
-keys put in the BIOS keyboard buffer (tests/dos/keys.S), with the screen saved
-afterwards (tests/dos/screen.S) to show that nothing was echoed."""
+keys put in the BIOS keyboard buffer (tests/dos/keys.S) and keys typed over
+time (tests/dos/feed.S), with the screen saved afterwards (tests/dos/screen.S)
+to show that nothing was echoed."""
 
 import os
 import pathlib
@@ -27,7 +28,7 @@ nosound=true
 pcspeaker=false
 """
 TIMEOUT = 120
-TOOLS = ["KEYS.COM", "LAUNCH.COM", "SCREEN.COM"]
+TOOLS = ["FEED.COM", "KEYS.COM", "LAUNCH.COM", "SCREEN.COM"]
 PROGRAMS = {"FLANK": b"FLANK.COM", "PICKONE": b"PICKONE.COM"}
 
 OLD_PROCESSOR = b"This program needs a 386 or later.\r\n"
@@ -48,6 +49,24 @@ CONSOLE_CASES = [
     ("an ignored key, then an answer", "2D78 314E", b"YyNn", ord("N")),
     ("Up as 0 and its scan code", "4800", b"H", 72),
 ]
+
+# One of each kind of key a long session has, as the BIOS buffer holds it:
+# scan code and character code. Letters, the cursor and editing keys and
+# the function keys (0 and the scan code), with Shift, Ctrl and Alt,
+# characters typed on the keypad with Alt, Enter, Escape, Tab and Backspace.
+LETTER_SCAN_CODES = dict(zip("qwertyuiop", range(0x10, 0x1A))) | dict(zip("asdfghjkl", range(0x1E, 0x27))) | \
+    dict(zip("zxcvbnm", range(0x2C, 0x33)))
+SESSION_KEYS = [(LETTER_SCAN_CODES[letter], ord(letter)) for letter in "abcdefghijklmnopqrstuvwx"] + [
+    (scan, 0) for scan in [0x48, 0x50, 0x4B, 0x4D, 0x47, 0x4F, 0x49, 0x51, 0x52, 0x53, *range(0x3B, 0x45)]
+] + [(0x54, 0), (0x5E, 0), (0x68, 0), (0x10, 0), (0, 0x82), (0, 0xBA), (0x1C, 0x0D), (0x01, 0x1B), (0x0F, 0x09),
+     (0x0E, 0x08)]
+SESSION_LENGTH = 1000
+SESSION_FILE = "SESSION.KEY"
+# Bytes that no key of the session gives, and that pass the shell as they
+# are; y answers, after the session.
+SESSION_ANSWERS = bytes(code for code in range(33, 127)
+                        if code not in {byte for key in SESSION_KEYS for byte in (key[1] or key[0],)}
+                        and chr(code) not in "\"%<>|&^/?=,;")
 
 
 def map_symbol(build, program, symbol):
@@ -138,13 +157,18 @@ def other_drive_runs(batch, folder):
                   stdin=f"{drive}:\\K.TXT")
 
 
-def console_runs(batch):
-    """PICKONE at the console, with its keys waiting in the BIOS buffer; the
-    screen, cleared first, is saved to show that nothing was echoed."""
+def console_runs(batch, folder):
+    """PICKONE at the console, with its keys waiting in the BIOS buffer, and
+    with many more keys than it holds typed over time; the screen, cleared
+    first, is saved to show that nothing was echoed."""
     batch.command("CLS")
     for name, keys, answers, status in CONSOLE_CASES:
         batch.command(f"KEYS {keys}")
         batch.run(f"PICKONE at the console, {name}", b"PICKONE " + answers, status, capture=False)
+    keys = [SESSION_KEYS[n % len(SESSION_KEYS)] for n in range(SESSION_LENGTH)] + [(0x15, ord("y"))]
+    (folder / SESSION_FILE).write_bytes(b"".join(bytes([character, scan]) for scan, character in keys))
+    batch.run(f"PICKONE at the console, {SESSION_LENGTH:,} keys it does not list, typed over time, then an answer",
+              f"FEED {SESSION_FILE} PICKONE.COM ".encode() + SESSION_ANSWERS, ord("y"), capture=False)
     batch.command(f"SCREEN {SCREEN}")
 
 
@@ -170,7 +194,7 @@ def main(build, tools):
     full_row_runs(batch)
     # Last: a PICKONE that misses its keys waits for ever.
     other_drive_runs(batch, folder)
-    console_runs(batch)
+    console_runs(batch, folder)
     batch.write(folder / "RUN.BAT", header=["@ECHO OFF"], footer=["EXIT"])
     (folder / "dosbox.conf").write_text(DOSBOX_CONFIG)
 

@@ -29,6 +29,15 @@ WINE_MISSED_PROGRAM = re.compile(rb"Can't recognize '(flank|pickone) [^\r\n]*' a
                                  rb"external command, or batch script\.\r?\n")
 # The example runs again when that alone went wrong, this often at most.
 EXAMPLE_TRIES = 5
+# Where Debian's wine keeps wineserver when it is not on PATH, as in newer
+# releases.
+WINESERVER_FOLDERS = ["/usr/lib/x86_64-linux-gnu/wine", "/usr/lib/wine"]
+
+
+def find_wineserver():
+    """wineserver from PATH, else from wine's own folders."""
+    return (shutil.which("wineserver") or shutil.which("wineserver", path=os.pathsep.join(WINESERVER_FOLDERS))
+            or require("wineserver"))
 
 
 def wine_environment(build):
@@ -139,6 +148,29 @@ def direct_runs(wine, folder, env, tools):
     results.append(("PICKONE with no standard input gives 255 and says why", run.returncode == 255 and said,
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
 
+    return results
+
+
+# Code pages whose conversions Windows fails when given flags or a
+# replacement character (error 1004, so the programs "cannot read the command
+# line"), where Wine takes them; and some that take them, to keep the '?'
+# for a character the code page lacks.
+CODE_PAGES_WITHOUT_FLAGS = [42, *range(50220, 50230), 52936, 54936, *range(57002, 57012), 65000, 65001]
+CODE_PAGES_WITH_FLAGS = [437, 850, 852, 866, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 20127, 28591]
+
+
+def conversion_flag_runs(wine, folder, env, tools):
+    """The programs' own choice of conversion flags, code page by code page."""
+    shutil.copy(pathlib.Path(tools) / "conversion_flags.exe", folder / "conversion_flags.exe")
+    code_pages = CODE_PAGES_WITHOUT_FLAGS + CODE_PAGES_WITH_FLAGS
+    run = subprocess.run([wine, "conversion_flags.exe", *map(str, code_pages)], cwd=folder, env=env,
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT)
+    chosen = dict(line.split() for line in run.stdout.splitlines() if len(line.split()) == 2)
+    results = []
+    for name, group, flags in [("code pages that refuse conversion flags get none", CODE_PAGES_WITHOUT_FLAGS, "0"),
+                               ("the other code pages get conversion flags", CODE_PAGES_WITH_FLAGS, "1")]:
+        wrong = [code_page for code_page in group if chosen.get(str(code_page)) != flags]
+        results.append((name, not wrong, f"wrong for {wrong}"))
     return results
 
 
@@ -298,8 +330,8 @@ def caller_code_page_runs(folder, env):
 def full_row_runs(folder, env):
     """Two lines that fill column 79, one after the other, at the console:
     each on a row of its own, with no empty row between, at the DOS width and
-    wider. (Wine's console holds the wrap back as a terminal does, so it
-    cannot show whether a console that wraps at once gets no line end.)"""
+    wider, as the terminal shows them. (Wine's console moves to the next row
+    at once; full_row_screen_runs has one that holds the wrap back.)"""
     results = []
     for width in [80, 100]:
         pane = Pane(folder, env, f"flank-rows-{width}")
@@ -318,6 +350,53 @@ def full_row_runs(folder, env):
     return results
 
 
+TYPED_LETTERS = "abcdefghijklmnopqrstuvwx"
+# A long typed session: letters, arrows (0 and H, P, K, M) and characters
+# code page 437 lacks, each burst typed at once.
+TYPED_ARROWS = ["Up", "Down", "Left", "Right"]
+TYPED_SESSION = [TYPED_LETTERS * 20, *TYPED_ARROWS, "\u20ac\u4e2d" * 50, TYPED_LETTERS * 20]
+TYPED_SESSION_KEYS = sum(1 if keys in TYPED_ARROWS else len(keys) for keys in TYPED_SESSION)
+# Every printable code the session does not type, so that no byte that was
+# not a key can answer unseen; no quote or backslash, which Wine's command
+# line would escape.
+TYPED_SESSION_LIST = "".join(c for c in map(chr, range(33, 127)) if c not in TYPED_LETTERS + "HPKM\"\\")
+
+# name, columns, output mode: 3 wraps at the last column at once, as the
+# classic console does; 7, with virtual terminal processing, holds the wrap
+# back as a terminal does, and the cursor stays on the full row.
+FULL_ROW_SCREENS = [
+    ("an 80-column console that wraps at once", 80, 3),
+    ("an 80-column console that holds the wrap back", 80, 7),
+    ("a 100-column console", 100, 3),
+]
+
+
+def full_row_screen_runs(folder, env, tools):
+    """The same two full rows, each in a screen buffer of its own that the
+    tests' tool (windows/console_rows.cpp) sets up and reads back: whether
+    the console moved to the next row by itself or not, the rows stand one
+    under the other and the cursor at the start of the next."""
+    shutil.copy(pathlib.Path(tools) / "console_rows.exe", folder / "console_rows.exe")
+    rows = "flank.exe 0 124 1 a 79 124 & flank.exe 0 124 1 b 79 124"
+    done = folder / "SCREENS.END"
+    script = "".join(f"wine console_rows.exe {width} {mode:x} SCREEN{number}.TXT cmd /c '{rows}'; "
+                     for number, (_, width, mode) in enumerate(FULL_ROW_SCREENS, 1))
+    pane = Pane(folder, env, "flank-screens")
+    try:
+        pane.start(f"{script}echo done > {done.name}; sleep {TIMEOUT}")
+        if not wait_for_file(done, TIMEOUT):
+            print("the screen buffer runs did not finish")
+    finally:
+        pane.stop()
+    expected = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", "", "cursor 0 2"]
+    results = []
+    for number, (name, _, _) in enumerate(FULL_ROW_SCREENS, 1):
+        path = folder / f"SCREEN{number}.TXT"
+        shown = path.read_text().splitlines() if path.exists() else None
+        results.append((f"FLANK full rows in {name}", shown == expected, f"rows and cursor {shown!r}"))
+    return results
+
+
 # name, what the pane runs, keys as tmux send-keys names, status
 CONSOLE_CASES = [
     ("console: an ignored key, then an accepted one", "wine pickone.exe YyNn", ["x", "N"], ord("N")),
@@ -330,6 +409,7 @@ CONSOLE_CASES = [
     ("console: alpha with a key typed ahead is still 224", "wine pickone.exe \u03b1H", ["\u03b1H"], 224),
     ("console: Tab is 9, not Shift-Tab's scan code", "wine pickone.exe \"$(printf '\\t')\"", ["Tab"], 9),
     ("console: Alt-1 is 0 and 120", "wine pickone.exe x", ["M-1"], 120),
+    (f"console: {TYPED_SESSION_KEYS:,} keys the list lacks, then the answer", f"wine pickone.exe {shlex.quote(TYPED_SESSION_LIST)}", TYPED_SESSION + ["y"], ord("y")),
     # No Alt with cursor keys: Wine's terminal console does not mark them as
     # enhanced keys, and Alt with a keypad key composes a character instead.
     # Not the '?' that stands in for it.
@@ -396,6 +476,9 @@ def typed(text):
     return [r for c in text for r in press(0, 0, c)]
 
 
+CONTROL_C = press(0x43, 0x2E, "\x03", held="left Ctrl")
+
+
 def alt_keypad(keys, character, numlock=True):
     """Alt held while digits are typed on the keypad; the character comes
     with Alt's release. keys: (virtual key, scan code) of each digit."""
@@ -455,7 +538,40 @@ def character(c):
 
 def every_code_but(text):
     """The list of every code but those of text's characters."""
-    return "*-" + ",".join(f"{code:x}" for code in text.encode("cp437"))
+    return every_code_except(text.encode("cp437"))
+
+
+def every_code_except(codes):
+    return "*-" + ",".join(f"{code:x}" for code in sorted(set(codes) - {0}))
+
+
+# One of each kind of key a long session has, and the codes it gives in code
+# page 437 (0 and the scan code for a key without a character): letters, the
+# grey cursor block, function keys alone and with a modifier, Alt with a
+# letter, a character of code page 437's upper half, and characters it lacks,
+# which give nothing there and a character key at a UTF-8 console.
+SESSION_KEYS = [(typed(letter), [ord(letter)]) for letter in "abcdefghijklmnopqrstuvwx"] + [
+    (press(virtual_key, scan, state=ENHANCED), [0, plain]) for _, virtual_key, scan, plain, _, _ in CURSOR_KEYS
+] + [
+    (press(virtual_key, scan), [0, plain]) for virtual_key, scan, plain, _, _, _ in FUNCTION_KEYS
+] + [
+    (press(0x74, 0x3F, held="Shift"), [0, 88]),
+    (press(0x27, 0x4D, state=ENHANCED, held="left Ctrl"), [0, 116]),
+    (press(0x51, 0x10, "q", held="left Alt"), [0, 16]),
+    (typed("\u00e9"), [130]),
+    (typed("\u20ac"), []),
+    (typed("\u4e2d"), []),
+    (surrogates("\U0001F600"), []),
+]
+SESSION_LENGTH = 1000
+
+
+def long_session():
+    """SESSION_LENGTH keys, taking SESSION_KEYS in turn, then y; and the list
+    of every code but those the keys give."""
+    keys = [SESSION_KEYS[n % len(SESSION_KEYS)] for n in range(SESSION_LENGTH)]
+    records = [r for key_records, _ in keys for r in key_records] + typed("y")
+    return every_code_except(code for _, codes in keys for code in codes), records
 
 
 # Key files that cases read as redirected input: name, bytes.
@@ -502,6 +618,8 @@ KEY_RECORD_CASES = [
     ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
      alt_keypad([(0x23, 0x4F), (0x22, 0x51), (0x2D, 0x52)], "\u00e9", numlock=False), 130),
     ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
+    # Processed input off: the console leaves Ctrl-C to the program.
+    ("Ctrl-C ends PICKONE as the system's break does", 437, "*", ["raw"] + CONTROL_C, 0xC000013A),
     # The queue of ready key bytes must start again once it is empty, and
     # hand out no byte that was not a key: every code but the keys is listed.
     ("nine keys, the answer last", 437, every_code_but("a"), typed("a" * 8 + "y"), ord("y")),
@@ -509,6 +627,10 @@ KEY_RECORD_CASES = [
     ("four cursor keys, then the answer", 437, every_code_but("H"),
      [r for _ in range(4) for r in press(0x26, 0x48, state=ENHANCED)] + typed("y"), ord("y")),
     ("UTF-8: ten keys, the answer last", 65001, every_code_but("\u00e9"), typed("\u00e9" * 9 + "y"), ord("y")),
+    # Far more keys than any queue holds: each must be read and let go.
+    (f"{SESSION_LENGTH:,} keys of every kind the list lacks, then the answer", 437, *long_session(), ord("y")),
+    (f"UTF-8: {SESSION_LENGTH:,} keys of every kind the list lacks, then the answer", 65001, *long_session(),
+     ord("y")),
     ("file: nine bytes, the answer last", 437, every_code_but("a"), redirected("KQ1.TXT"), ord("y")),
     ("file: ten bytes, the answer last", 437, every_code_but("a"), redirected("KQ4.TXT"), ord("y")),
     ("UTF-8 file: ten keys, the answer last", 65001, every_code_but("\u00e9"), redirected("KQ3.TXT"),
@@ -550,31 +672,77 @@ KEY_RECORD_CASES = [
 ]
 
 
-def key_record_runs(folder, env, tools):
-    """PICKONE reading key records that put_keys writes into the Wine console,
-    one run per case, all in one Wine start."""
+def put_keys_run(folder, env, tools, tag, cases):
+    """Runs the cases (code page, answers, records) through put_keys in one
+    Wine start; put_keys' line for each, as far as it got."""
     shutil.copy(pathlib.Path(tools) / "put_keys.exe", folder / "put_keys.exe")
-    for name, data in KEY_FILES.items():
-        (folder / name).write_bytes(data)
-    cases = key_table_cases() + KEY_RECORD_CASES
-    (folder / "KEYCASES.TXT").write_text(
-        "".join(f"{code_page} {answers} {' '.join(records)}\n" for _, code_page, answers, records, _ in cases))
-    done = folder / "KEYS.END"
-    pane = Pane(folder, env, "pickone-records")
+    (folder / f"{tag}CASES.TXT").write_text(
+        "".join(f"{code_page} {answers} {' '.join(records)}\n" for code_page, answers, records in cases))
+    done = folder / f"{tag}.END"
+    pane = Pane(folder, env, f"pickone-{tag.lower()}")
     try:
-        pane.start(f"wine put_keys.exe KEYCASES.TXT KEYRESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
+        pane.start(f"wine put_keys.exe {tag}CASES.TXT {tag}RESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
         if not wait_for_file(done, TIMEOUT):
             print("put_keys did not finish")
     finally:
         pane.stop()
-    results_file = folder / "KEYRESULTS.TXT"
+    results_file = folder / f"{tag}RESULTS.TXT"
     lines = results_file.read_text().splitlines() if results_file.exists() else []
+    return lines + ["nothing (put_keys stopped)"] * (len(cases) - len(lines))
+
+
+def key_record_runs(folder, env, tools):
+    """PICKONE reading key records that put_keys writes into the Wine console,
+    one run per case, all in one Wine start."""
+    for name, data in KEY_FILES.items():
+        (folder / name).write_bytes(data)
+    cases = key_table_cases() + KEY_RECORD_CASES
+    lines = put_keys_run(folder, env, tools, "KEY", [case[1:4] for case in cases])
     results = []
-    for number, (name, _, _, _, status) in enumerate(cases):
-        got = lines[number] if number < len(lines) else "nothing (put_keys stopped)"
+    for got, (name, _, _, _, status) in zip(lines, cases):
         shown = "no key" if got == str(NO_KEY) else got
         results.append((f"key records: {name}", got == str(status),
                         f"status {shown}, expected {'no key' if status == NO_KEY else status}"))
+    return results
+
+
+# name, keys, whether the batch file goes on after PICKONE. Processed input
+# is off, so the console gives Ctrl-C to PICKONE as a key.
+BATCH_BREAK_CASES = [
+    ("a listed key lets the batch file go on", typed("y"), True),
+    ("Ctrl-C at PICKONE ends the batch file", CONTROL_C, False),
+    ("Ctrl-C after keys the list lacks ends the batch file", typed("ab") + CONTROL_C, False),
+]
+# Each case runs this often: cmd.exe hears the break on a thread of its own,
+# and a PICKONE that ends before the break has gone round lets it go on now
+# and then only.
+BATCH_BREAK_RUNS = 10
+
+
+def batch_break_runs(folder, env, tools):
+    """A batch file running PICKONE, started by put_keys in the console that
+    has the keys: on Ctrl-C PICKONE must break every process on the console,
+    as the system would, so that cmd.exe ends the batch file and its next
+    line never runs."""
+    cases, runs = [], []
+    for number, (_, records, _) in enumerate(BATCH_BREAK_CASES, 1):
+        names = [f"BREAK{number}-{run}" for run in range(1, BATCH_BREAK_RUNS + 1)]
+        for name in names:
+            (folder / f"{name}.BAT").write_bytes(
+                f"@ECHO OFF\r\n> {name}.RUN ECHO started\r\npickone.exe %1\r\n"
+                f"> {name}.ON ECHO went on\r\n".encode())
+            cases.append((437, character("y"), ["raw", f"@{name}.BAT"] + records))
+        runs.append(names)
+    lines = iter(put_keys_run(folder, env, tools, "BREAK", cases))
+    results = []
+    for (name, _, goes_on), names in zip(BATCH_BREAK_CASES, runs):
+        hung = sum(next(lines) == "hung" for _ in names)
+        started = sum((folder / f"{run}.RUN").exists() for run in names)
+        went_on = sum((folder / f"{run}.ON").exists() for run in names)
+        results.append((f"key records: {name}, {len(names)} times",
+                        not hung and started == len(names) and went_on == (len(names) if goes_on else 0),
+                        f"of {len(names)} runs cmd.exe hung in {hung}, the batch file started in {started} "
+                        f"and went on after PICKONE in {went_on}"))
     return results
 
 
@@ -612,6 +780,7 @@ def console_run(folder, env, tmux, number, command, keys, expected):
 
 def main(build, tools):
     wine = require("wine")
+    wineserver = find_wineserver()
     require("tmux")
     build = pathlib.Path(build).resolve()
     folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], "box.cmd")
@@ -619,16 +788,19 @@ def main(build, tools):
     # The first start builds the prefix; let it settle before timing anything.
     subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=TIMEOUT)
+    subprocess.run([wineserver, "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
     results += example_batch_runs(wine, folder, env)
     results += caller_code_page_runs(folder, env)
     results += direct_runs(wine, folder, env, tools)
+    results += conversion_flag_runs(wine, folder, env, tools)
     results += utf8_console_runs(folder, env)
     results += double_byte_console_runs(folder, env)
     results += single_byte_console_runs(folder, env)
     results += full_row_runs(folder, env)
+    results += full_row_screen_runs(folder, env, tools)
     results += key_record_runs(folder, env, tools)
+    results += batch_break_runs(folder, env, tools)
     results += console_runs(folder, env)
     return report(results)
 

@@ -18,6 +18,8 @@ namespace {
 constexpr wchar_t control_c = 0x03;
 // What Windows reports for a program ended by Ctrl-C.
 constexpr UINT control_c_exit = 0xC000013A;
+// Should the break never reach this process.
+constexpr DWORD longest_break_wait_ms = 1000;
 constexpr unsigned char shift_tab = 15;
 constexpr unsigned char alt_one = 120;
 constexpr unsigned char alt_zero = 129;
@@ -56,11 +58,26 @@ void deliver_scan_code(unsigned char code)
     keys.take(bytes, 2);
 }
 
+// Set once this process has heard the break it raised.
+HANDLE break_heard = nullptr;
+
+BOOL WINAPI hear_break(DWORD)
+{
+    SetEvent(break_heard);
+    return TRUE;  // the process ends below, with the break's status
+}
+
 [[noreturn]] void break_program()
 {
     // As the system does on a break: every process on the console hears it,
-    // so cmd.exe can stop the batch file too.
+    // so cmd.exe can stop the batch file too. Each hears it on a thread of
+    // its own, so ending at once would let cmd.exe, woken by our end, run the
+    // next line before it heard it: first this process must hear it too.
+    break_heard = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(hear_break, TRUE);
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    WaitForSingleObject(break_heard, longest_break_wait_ms);
     ExitProcess(control_c_exit);
 }
 

@@ -67,8 +67,9 @@ char32_t set_character(unsigned char byte)
 
 bool takes_conversion_flags(UINT code_page)
 {
-    return !(code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 42 || code_page == 54936 ||
-             (code_page >= 50220 && code_page <= 50229) || (code_page >= 57002 && code_page <= 57011));
+    return !(code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 42 || code_page == 52936 ||
+             code_page == 54936 || (code_page >= 50220 && code_page <= 50229) ||
+             (code_page >= 57002 && code_page <= 57011));
 }
 
 // The system's character types give what is cheap to tell: combining marks

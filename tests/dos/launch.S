@@ -73,24 +73,7 @@ options:
 
 program_name:
     decw %si
-    call skip_blanks
-    movw $name, %di
-1:  lodsb
-    cmpb $' ', %al
-    jbe 2f
-    stosb
-    jmp 1b
-2:  movb $0, (%di)
-    decw %si
-    # The rest of our tail, blank first, is the program's tail.
-    movw $tail + 1, %di
-1:  lodsb
-    stosb
-    cmpb $'\r', %al
-    jne 1b
-    movw %di, %ax
-    subw $tail + 2, %ax
-    movb %al, tail
+    call take_program
 
     movw %cs, tail_segment
     movw %cs, first_fcb_segment
@@ -263,6 +246,7 @@ step:
     iret
 
 #include "parse.inc"
+#include "program.inc"
 
     .data
 options_set: .byte 0

@@ -1,7 +1,7 @@
 // put_keys CASES RESULTS: for each line of CASES, puts exact key records into
 // this console's input and runs pickone.exe in the same console, which reads
 // them as if typed; writes pickone's exit status, or "hung", as one line of
-// RESULTS. One Wine start runs every case.
+// RESULTS. One Wine start runs every case, however many keys each has.
 //
 // A line of CASES: code page, answer list, then the records, blank-separated.
 //   code page  console input and output code page for the run (437, 65001...),
@@ -12,7 +12,11 @@
 //              comma-separated
 //   records    k:DOWN:VK:SCAN:CHAR:STATE (hex), a key event;
 //              f, a focus event, which is no key;
-//              <FILE, standard input redirected from FILE instead
+//              <FILE, standard input redirected from FILE instead;
+//              raw, processed input off for the run, so that Ctrl-C comes
+//              as a key and not as the system's break;
+//              @FILE, the batch file FILE run by cmd.exe with the list as
+//              its argument, in place of pickone.exe
 // A status of 42 ('*', in every list and the code of no key) means the
 // case's records gave no key: the asterisk typed after them answered instead.
 
@@ -21,12 +25,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 namespace {
 
-constexpr int most_records = 64;
+// A long session: a thousand keys and more, with their modifiers.
+constexpr int most_records = 8192;
 constexpr int most_list_units = 600;
+constexpr std::size_t most_name = 200;
 constexpr DWORD pickone_time_limit_ms = 10000;
 constexpr wchar_t no_key_mark = L'*';
 constexpr int start_attempts = 5;
@@ -111,13 +116,17 @@ int parse_list(const char* word, wchar_t* units)
     return count;
 }
 
-// "pickone.exe" and the list as one argument, quoted so that pickone's split
-// gives it back unchanged.
-void command_line(const wchar_t* units, int count, wchar_t* line)
+// The program, pickone.exe or cmd.exe with a batch file, and the list as one
+// argument, quoted so that pickone's split gives it back unchanged.
+void command_line(const char* batch_file, const wchar_t* units, int count, wchar_t* line)
 {
-    const wchar_t* const program = L"pickone.exe \"";
-    std::size_t used = std::wcslen(program);
-    std::wmemcpy(line, program, used);
+    std::size_t used = 0;
+    for (const char* c = batch_file != nullptr ? "cmd.exe /c " : "pickone.exe"; *c != '\0'; ++c)
+        line[used++] = static_cast<unsigned char>(*c);
+    for (const char* c = batch_file != nullptr ? batch_file : ""; *c != '\0'; ++c)
+        line[used++] = static_cast<unsigned char>(*c);
+    line[used++] = L' ';
+    line[used++] = L'"';
     int backslashes = 0;
     for (int i = 0; i < count; ++i) {
         if (units[i] == L'\\') {
@@ -193,12 +202,18 @@ bool run_case(char* text, HANDLE input, FILE* results)
     int const count = parse_list(list_word, units);
     if (count == 0)
         return false;
-    INPUT_RECORD records[most_records + 2];
+    static INPUT_RECORD records[most_records + 2];
     int records_used = 0;
     const char* stdin_file = nullptr;
+    const char* batch_file = nullptr;
+    bool raw = false;
     while (char* word = std::strtok(nullptr, " \r\n")) {
         if (word[0] == '<')
             stdin_file = word + 1;
+        else if (word[0] == '@' && std::strlen(word) < most_name)
+            batch_file = word + 1;
+        else if (std::strcmp(word, "raw") == 0)
+            raw = true;
         else if (records_used == most_records || !parse_record(word, records[records_used++]))
             return false;
     }
@@ -211,15 +226,20 @@ bool run_case(char* text, HANDLE input, FILE* results)
                                               : input_code_page;
     SetConsoleCP(input_code_page);
     SetConsoleOutputCP(output_code_page);
+    DWORD mode = 0;
+    GetConsoleMode(input, &mode);
+    if (raw)
+        SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
     // Nothing of the case before may be read in this one.
     FlushConsoleInputBuffer(input);
     DWORD written = 0;
     if (!WriteConsoleInputW(input, records, static_cast<DWORD>(records_used), &written) ||
         written != static_cast<DWORD>(records_used))
         return false;
-    static wchar_t line[3 * most_list_units + 32];
-    command_line(units, count, line);
+    static wchar_t line[3 * most_list_units + most_name + 32];
+    command_line(batch_file, units, count, line);
     long long const status = run_pickone(line, stdin_file, results);
+    SetConsoleMode(input, mode);
     if (status == -1)
         std::fprintf(results, "hung\n");
     else if (status >= 0)
@@ -247,7 +267,8 @@ int main(int argc, char** argv)
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     UINT const input_code_page = GetConsoleCP();
     UINT const output_code_page = GetConsoleOutputCP();
-    static char text[16384];
+    // A record takes some 16 bytes of its line.
+    static char text[16 * most_records + 4096];
     int number = 0;
     int status = 0;
     while (std::fgets(text, sizeof text, cases) != nullptr) {
