@@ -7,7 +7,7 @@
 # table: for each step the packages it added, what apt fetched, the disk the
 # root then takes (less the build folders, counted apart), its time and
 # status. Needs root, mmdebstrap and the Debian archive (MIRROR, by default
-# the archive this machine uses); takes many minutes, so it is no part of .ci/run. A failed
+# the one this machine's apt sources name); takes many minutes, so it is no part of .ci/run. A failed
 # try, or KEEP_ROOT=1, leaves the root and its logs behind.
 set -euo pipefail
 # In braces, so that bash reads it all before running: an edit meanwhile
@@ -16,7 +16,17 @@ set -euo pipefail
 
 suites=("$@")
 [ $# -gt 0 ] || suites=(bookworm trixie sid)
+# The archive this machine's own apt uses, in either sources format.
+host_mirror() {
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2> /dev/null |
+        awk '$1 == "deb" { for (i = 2; i <= NF; ++i) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }
+             $1 == "URIs:" { print $2 }' | grep -v -- '-security' | head -n 1
+}
 mirror=${MIRROR:-$(host_mirror)}
+if [ -z "$mirror" ]; then
+    echo "$0: no Debian archive in this machine's apt sources: set MIRROR" >&2
+    exit 2
+fi
 if [ "$(id -u)" != 0 ]; then
     echo "$0: needs root (mmdebstrap, chroot and mounts)" >&2
     exit 2
