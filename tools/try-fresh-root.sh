@@ -18,9 +18,11 @@ suites=("$@")
 [ $# -gt 0 ] || suites=(bookworm trixie sid)
 # The archive this machine's own apt uses, in either sources format.
 host_mirror() {
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2> /dev/null |
-        awk '$1 == "deb" { for (i = 2; i <= NF; ++i) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }
-             $1 == "URIs:" { print $2 }' | grep -v -- '-security' | head -n 1
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ ! -f "$file" ] || cat "$file"
+    done | awk '$1 == "deb" { for (i = 2; i <= NF; ++i) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }
+                $1 == "URIs:" { print $2 }' | { grep -v -- '-security' || true; } | sed -n 1p
 }
 mirror=${MIRROR:-$(host_mirror)}
 if [ -z "$mirror" ]; then
