@@ -27,9 +27,15 @@ constexpr char32_t left_out[] = {
     0x4DFF,
 };
 
-bool is_left_out(char32_t character)
+// Whose width Unicode changed, so that C libraries differ by age: the
+// Hangul filler is two columns to glibc 2.36 and none from 2.41 on, which
+// follow Unicode 16 in taking it as a default-ignorable character.
+constexpr char32_t changed_width[] = {0x3164};
+
+template <std::size_t N>
+bool is_among(const char32_t (&characters)[N], char32_t character)
 {
-    for (char32_t c : left_out) {
+    for (char32_t c : characters) {
         if (c == character)
             return true;
     }
@@ -71,9 +77,9 @@ TEST_F(WidthTable, AgreesWithTheCLibraryInAndJustOutsideEachRange)
         if (library < 0)
             continue;
         bool const beside = !covered(c) && ((c > 0 && covered(c - 1)) || covered(c + 1));
-        if (!covered(c) && !(beside && !is_left_out(c)))
+        if (!covered(c) && !(beside && !is_among(left_out, c)))
             continue;
-        if (unicode_columns(c) != library)
+        if (unicode_columns(c) != library && !is_among(changed_width, c))
             differ.push_back(hex(c) + ": the table " + std::to_string(unicode_columns(c)) + ", the C library "
                              + std::to_string(library));
     }
