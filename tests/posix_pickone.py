@@ -902,7 +902,7 @@ def killed_while_stopped(results):
                 (lambda: shell.file_appears("before.txt"), "the shell never started"),
                 (lambda: shell.keys(start, "Enter") or shell.file_appears("pid.txt"), "PICKONE never started"),
                 (lambda: stop(shell), "Ctrl-Z did not give the terminal back"),
-                (lambda: state_becomes(int(shell.read("pid.txt")), "T", TIMEOUT), "PICKONE never stopped"),
+                (lambda: state_becomes(int(shell.read("pid.txt")), ("T",), TIMEOUT), "PICKONE never stopped"),
                 (lambda: shell.keys("kill %1; kill -CONT %1", "Enter")
                  or state_becomes(int(shell.read("pid.txt")), (None, "Z"), TIMEOUT), "kill did not end PICKONE"),
                 (lambda: shell.keys("stty -a > after.txt", "Enter") or shell.file_appears("after.txt"),
