@@ -989,14 +989,17 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r}, {run.stderr!r}")
         check(results, f"{name} gives 255 and says why", problems)
 
-    # A lead byte that nothing continues: the byte read ahead goes back to a file.
-    with tempfile.TemporaryFile() as source:
-        source.write(b"\xc3y")
-        source.seek(0)
-        run = subprocess.run([PROGRAM, b"\xc3"], stdin=source, env=UTF8, timeout=TIMEOUT)
-        rest = source.read()
-    check(results, "UTF-8 file: a byte read ahead goes back",
-          [] if run.returncode == 0xC3 and rest == b"y" else [f"status {run.returncode}, left {rest!r}"])
+    # A lead byte that nothing continues: the byte read ahead goes back to a
+    # file, and so does a lead byte read ahead, held when the answer came.
+    for name, keys, left in [("a byte read ahead goes back", b"\xc3y", b"y"),
+                             ("a lead byte read ahead goes back", b"\xc3\xc3y", b"\xc3y")]:
+        with tempfile.TemporaryFile() as source:
+            source.write(keys)
+            source.seek(0)
+            run = subprocess.run([PROGRAM, b"\xc3"], stdin=source, env=UTF8, timeout=TIMEOUT)
+            rest = source.read()
+        check(results, f"UTF-8 file: {name}",
+              [] if run.returncode == 0xC3 and rest == left else [f"status {run.returncode}, left {rest!r}"])
 
     # What PICKONE does not take stays in the pipe for the next reader.
     read, write = os.pipe()
