@@ -66,7 +66,7 @@ class Job:
         return condition
 
     def becomes_stopped(self):
-        return state_becomes(self.pid, "T", TIMEOUT)
+        return state_becomes(self.pid, ("T",), TIMEOUT)
 
     def to_front(self):
         os.tcsetpgrp(self.slave, self.pid)

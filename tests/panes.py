@@ -14,7 +14,10 @@ def wait_for_echo(tmux, on, timeout):
     """Waits until the pane's terminal has echo on (or off); False on time-out."""
     tty = subprocess.run(tmux + ["display-message", "-p", "#{pane_tty}"], capture_output=True,
                          text=True).stdout.strip()
-    descriptor = os.open(tty, os.O_RDWR | os.O_NOCTTY)
+    try:
+        descriptor = os.open(tty, os.O_RDWR | os.O_NOCTTY)
+    except OSError:
+        return False  # the pane has ended already
     try:
         deadline = time.monotonic() + timeout
         while bool(termios.tcgetattr(descriptor)[3] & termios.ECHO) != on:
@@ -22,6 +25,8 @@ def wait_for_echo(tmux, on, timeout):
                 return False
             time.sleep(0.01)
         return True
+    except termios.error:
+        return False  # the pane ended while we waited
     finally:
         os.close(descriptor)
 
@@ -45,7 +50,8 @@ def process_state(pid):
 
 
 def state_becomes(pid, states, timeout):
-    """Waits until the process is in one of states; False on time-out."""
+    """Waits until the process is in one of states (a tuple of letters, None
+    for gone); False on time-out."""
     deadline = time.monotonic() + timeout
     while process_state(pid) not in states:
         if time.monotonic() > deadline:

@@ -902,7 +902,7 @@ def killed_while_stopped(results):
                 (lambda: shell.file_appears("before.txt"), "the shell never started"),
                 (lambda: shell.keys(start, "Enter") or shell.file_appears("pid.txt"), "PICKONE never started"),
                 (lambda: stop(shell), "Ctrl-Z did not give the terminal back"),
-                (lambda: state_becomes(int(shell.read("pid.txt")), "T", TIMEOUT), "PICKONE never stopped"),
+                (lambda: state_becomes(int(shell.read("pid.txt")), ("T",), TIMEOUT), "PICKONE never stopped"),
                 (lambda: shell.keys("kill %1; kill -CONT %1", "Enter")
                  or state_becomes(int(shell.read("pid.txt")), (None, "Z"), TIMEOUT), "kill did not end PICKONE"),
                 (lambda: shell.keys("stty -a > after.txt", "Enter") or shell.file_appears("after.txt"),
@@ -989,14 +989,17 @@ def redirected(results):
             problems.append(f"wrote {run.stdout!r}, {run.stderr!r}")
         check(results, f"{name} gives 255 and says why", problems)
 
-    # A lead byte that nothing continues: the byte read ahead goes back to a file.
-    with tempfile.TemporaryFile() as source:
-        source.write(b"\xc3y")
-        source.seek(0)
-        run = subprocess.run([PROGRAM, b"\xc3"], stdin=source, env=UTF8, timeout=TIMEOUT)
-        rest = source.read()
-    check(results, "UTF-8 file: a byte read ahead goes back",
-          [] if run.returncode == 0xC3 and rest == b"y" else [f"status {run.returncode}, left {rest!r}"])
+    # A lead byte that nothing continues: the byte read ahead goes back to a
+    # file, and so does a lead byte read ahead, held when the answer came.
+    for name, keys, left in [("a byte read ahead goes back", b"\xc3y", b"y"),
+                             ("a lead byte read ahead goes back", b"\xc3\xc3y", b"\xc3y")]:
+        with tempfile.TemporaryFile() as source:
+            source.write(keys)
+            source.seek(0)
+            run = subprocess.run([PROGRAM, b"\xc3"], stdin=source, env=UTF8, timeout=TIMEOUT)
+            rest = source.read()
+        check(results, f"UTF-8 file: {name}",
+              [] if run.returncode == 0xC3 and rest == left else [f"status {run.returncode}, left {rest!r}"])
 
     # What PICKONE does not take stays in the pipe for the next reader.
     read, write = os.pipe()

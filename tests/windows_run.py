@@ -656,6 +656,9 @@ KEY_RECORD_CASES = [
      "d83d,de00,d83d,de40", surrogates("\U0001F640"), 0x81),
     ("UTF-8: a lone high surrogate before a key is dropped", 65001, "*",
      press(VK_PACKET, 0, "\ud83d") + typed("Y"), 89),
+    # ...and forgotten: a lone low one later is no half of a character with it.
+    ("UTF-8: a lone high surrogate, a key, then a lone low one are no character beyond the BMP", 65001,
+     "d83d,de00", press(VK_PACKET, 0, "\ud83d") + typed("Y") + press(VK_PACKET, 0, "\ude00"), NO_KEY),
     ("UTF-8: Alt with keypad 1 3 0 is \u00e9, 130", 65001, "*",
      alt_keypad([(0x61, 0x4F), (0x63, 0x51), (0x60, 0x52)], "\u00e9"), 130),
     ("UTF-8: Alt-1 is 0 120", 65001, "*", press(0x31, 0x02, "1", held="left Alt"), 120),
