@@ -6,6 +6,8 @@
 // console does; 7 (virtual terminal processing) holds the wrap back until the
 // next character, as a terminal does, and leaves the cursor on the row.
 
+#include "command_line.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -16,19 +18,6 @@ namespace {
 constexpr SHORT rows = 25;
 constexpr SHORT widest = 256;
 constexpr int tool_failed = 254;
-
-// The command line after its first word.
-wchar_t* after_word(wchar_t* line)
-{
-    bool quoted = false;
-    for (; *line != L'\0' && (quoted || (*line != L' ' && *line != L'\t')); ++line) {
-        if (*line == L'"')
-            quoted = !quoted;
-    }
-    while (*line == L' ' || *line == L'\t')
-        ++line;
-    return line;
-}
 
 int fail(const char* why)
 {

@@ -8,6 +8,8 @@
 // with the command's exit status. A pipe of the host's, and cmd's pipes
 // under Wine (temporary files), end and fail with other errors than these.
 
+#include "command_line.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -16,19 +18,6 @@
 namespace {
 
 constexpr int tool_failed = 254;
-
-// The command line after its first word.
-wchar_t* after_word(wchar_t* line)
-{
-    bool quoted = false;
-    for (; *line != L'\0' && (quoted || (*line != L' ' && *line != L'\t')); ++line) {
-        if (*line == L'"')
-            quoted = !quoted;
-    }
-    while (*line == L' ' || *line == L'\t')
-        ++line;
-    return line;
-}
 
 HANDLE inheritable(HANDLE handle)
 {
