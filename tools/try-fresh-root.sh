@@ -87,7 +87,7 @@ packages() {
 }
 build_bytes() {
     { du -scb "$root/home/$user/flank-pickone/build" "$root/root/flank-pickone/build" 2> /dev/null || true; } |
-        awk 'END { print $1 + 0 }'
+        awk 'END { printf "%.0f\n", $1 + 0 }'
 }
 disk_bytes() {
     echo $(($(du -sxb "$root" | cut -f1) - $(build_bytes)))
