@@ -12,6 +12,14 @@ constexpr unsigned char double_vertical = 186;
 constexpr unsigned char single_horizontal = 196;
 constexpr unsigned char double_horizontal = 205;
 
+// What the DOS console shows for the control codes 1 to 31 (0 shows blank).
+constexpr char16_t control_codes[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
 // 128 to 255.
 constexpr char16_t high_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -36,6 +44,8 @@ constexpr char16_t high_half[128] = {
 
 char32_t code_page_437_character(unsigned char code)
 {
+    if (code < 32)
+        return control_codes[code];
     if (code == 127)
         return house;
     return code < 128 ? code : high_half[code - 128];
@@ -59,6 +69,6 @@ char code_page_437_stand_in(unsigned char code)
     case double_vertical: return '|';
     case single_horizontal: return '-';
     case double_horizontal: return '=';
-    default: return code >= first_box_code && code <= last_box_code ? '+' : '?';
+    default: return code >= first_box_code && code <= last_box_code ? '+' : code_page_437_unknown;
     }
 }

@@ -32,8 +32,10 @@ class FlankCase:
         return self._bytes(item)
 
     def is_ascii(self):
-        """True when the case reads and writes the same at a UTF-8 console."""
-        return all(b < 0x80 for b in b"".join(self.args) + self.expected())
+        """True when the case reads and writes the same in every character
+        set: printable ASCII only, as a set converts a control in the string."""
+        return (all(0x20 <= b < 0x7F for b in b"".join(self.args))
+                and all(b < 0x80 for b in self.expected()))
 
     def expected(self, line_end=b"\n"):
         """The exact bytes the program must write, with this home's line end."""

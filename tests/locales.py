@@ -39,11 +39,16 @@ def make_locales(folder):
     return settings, None
 
 
+def no_locale_environment(**variables):
+    """The caller's environment with no locale variable, then variables set."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE")}
+    env.update(variables)
+    return env
+
+
 def missing_utf8_environment():
     """The locale variables as a machine that names a UTF-8 locale it lacks has them."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE")}
-    env["LANG"] = MISSING_UTF8_LOCALE
-    return env
+    return no_locale_environment(LANG=MISSING_UTF8_LOCALE)
 
 
 def require_missing(env):

@@ -7,7 +7,7 @@ import sys
 import unicodedata
 
 from cases import flank_cases, report
-from locales import C_LIBRARY, make_locales, missing_utf8_environment, require_missing
+from locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
 
 
 BYTES = {"LC_ALL": "C"}
@@ -72,7 +72,21 @@ def main(program):
     for charset, settings in single_byte.items():
         results += single_byte_table(program, charset, settings)
     results += lost_output(program)
+    results.append(readme_try(program))
     return report(results)
+
+
+def readme_try(program):
+    """The README's first try, run with no locale set as on a fresh system,
+    shows the line the README says it shows."""
+    readme = (pathlib.Path(__file__).resolve().parent.parent / "README.md").read_text(encoding="utf-8")
+    blocks = readme.split("```")
+    command = next(b for b in blocks if "build/default/flank" in b).split("build/default/flank", 1)[1].split()
+    shown = next(b for b in blocks if "stringout" in b and "\u2551" in b).strip("\n") + "\n"
+    run = subprocess.run([program, *command], stdin=subprocess.DEVNULL, env=no_locale_environment(),
+                         capture_output=True, timeout=10)
+    return ("the README's try with no locale set", run.stdout == shown.encode(),
+            f"wrote {run.stdout!r}, the README shows {shown.encode()!r}")
 
 
 # Locale variables naming locales that are not installed (C and C.UTF-8
@@ -87,14 +101,17 @@ LOCALE_NAMES = [
     ({"LANG": "xx_XX.ISO-8859-15"}, False),
     ({"LANG": "xx_XX"}, False),
     ({"LANG": "xx_XX.UTF-16"}, False),
+    ({}, True),  # none at all: cron, env -i, a container
+    ({"LC_ALL": "", "LC_CTYPE": "", "LANG": ""}, True),
+    ({"LANG": "C"}, False),
+    ({"LC_CTYPE": "POSIX"}, False),
 ]
 
 
 def locale_names(program):
     results = []
     for variables, utf8 in LOCALE_NAMES:
-        env = {k: v for k, v in missing_utf8_environment().items() if k != "LANG"}
-        env.update(variables)
+        env = no_locale_environment(**variables)
         run = subprocess.run([program, "0", "186", "1", "", "1", "186"], stdin=subprocess.DEVNULL, env=env,
                              capture_output=True, timeout=10)
         expected = ("\u2551\u2551\n".encode() if utf8 else b"\xba\xba\n")
@@ -130,8 +147,7 @@ def single_byte_table(program, charset, settings):
     problems = []
     for code in range(127, 255):
         byte = bytes([code])
-        # DEL is ASCII, which passes as it stands in every set.
-        is_control = code >= 0x80 and unicodedata.category(byte.decode(charset)) == "Cc"
+        is_control = unicodedata.category(byte.decode(charset)) == "Cc"
         text_shown = shown_in(charset, code) if is_control else byte
         run = subprocess.run([program, "0", str(code), "1", byte, "2", "124"], stdin=subprocess.DEVNULL,
                              env=env, capture_output=True, timeout=10)
@@ -142,18 +158,31 @@ def single_byte_table(program, charset, settings):
              "; ".join(problems[:5]))]
 
 
+# What the DOS console shows for the control codes 1 to 31, which Python's
+# code page 437 table leaves as controls.
+CONTROL_PICTURES = ("\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
+                    "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
+
+
+def shown_at_utf8(code):
+    if code < 32:
+        return CONTROL_PICTURES[code - 1]
+    return "\u2302" if code == 127 else bytes([code]).decode("cp437")
+
+
 def code_page_437_table(program):
-    """Every byte from 128 up, each a stray byte between ASCII ones, comes out
-    at a UTF-8 console as Python's own code page 437 table has it."""
+    """Every control code and every byte from 128 up, each between ASCII
+    ones, comes out at a UTF-8 console as the DOS console shows it."""
     results = []
     env = dict(os.environ, **UTF8)
-    for first in range(128, 256, 32):
-        codes = bytes(range(first, first + 32))
+    groups = [("control codes 1 to 31 and 127", [*range(1, 32), 127])]
+    groups += [(f"codes {first} to {first + 31}", range(first, first + 32)) for first in range(128, 256, 32)]
+    for name, codes in groups:
         text = b"".join(bytes([code]) + b"." for code in codes)
         run = subprocess.run([program, "0", "91", "1", text, "65", "93"], stdin=subprocess.DEVNULL,
                              env=env, capture_output=True, timeout=10)
-        expected = ("[" + text.decode("cp437") + "]\n").encode()
-        results.append((f"code page 437 codes {first} to {first + 31} at a UTF-8 console",
+        expected = ("[" + "".join(shown_at_utf8(code) + "." for code in codes) + "]\n").encode()
+        results.append((f"code page 437 {name} at a UTF-8 console",
                         run.stdout == expected, f"wrote {run.stdout!r}, expected {expected!r}"))
     return results
 

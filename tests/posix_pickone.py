@@ -20,7 +20,7 @@ from concurrent.futures import ThreadPoolExecutor
 from job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
-from locales import make_locales, missing_utf8_environment
+from locales import make_locales, missing_utf8_environment, no_locale_environment
 from panes import process_state, state_becomes, wait_for_echo, wait_for_file
 
 PROGRAM = None
@@ -243,6 +243,10 @@ def locale_key_cases(results):
              for charset, name, answers, keys, status in SINGLE_BYTE_KEY_CASES if charset in single_byte]
     cases.append(("UTF-8 locale not installed: \u00e9 gives 130", None, "\u00e9".encode(), ["\u00e9".encode()], 130,
                   missing_utf8_environment()))
+    cases.append(("no locale variable set: UTF-8, \u00e9 gives 130", None, "\u00e9".encode(), ["\u00e9".encode()], 130,
+                  no_locale_environment()))
+    cases.append(("LANG=C: bytes, \u00e9's first answers", None, "\u00e9".encode(), ["\u00e9".encode()], 0xC3,
+                  no_locale_environment(LANG="C")))
     return cases
 
 

@@ -23,11 +23,13 @@ struct ShownCode {
 // for all of them at start would cost more than the rest of FLANK's run.
 ShownCode shown_codes[code_count];
 
-// One piece of text: a character of the console's set, or, with length 0,
-// a stray byte, which shows as its code.
+// One piece of text: a character of the console's set; with length 0 a
+// stray byte or a control code, which shows as its code page 437 character;
+// or a control character of the set, which shows as a stand-in.
 struct Piece {
     std::size_t length;
     std::size_t columns;
+    bool stands_in;
 };
 
 const unsigned char* unsigned_bytes(const char* text)
@@ -86,12 +88,15 @@ void write_code(unsigned char code)
     console_write(shown.bytes, shown.length);
 }
 
-// ASCII stands for itself in every set.
+// Printable ASCII stands for itself in every set. A control code would
+// move the cursor or start a terminal sequence instead of taking its column.
 Piece read_piece(const char* text, std::size_t count)
 {
     auto const lead = static_cast<unsigned char>(text[0]);
-    if (lead < first_high_byte || character_set == CharacterSet::code_page_437)
-        return {1, 1};
+    if (character_set == CharacterSet::code_page_437)
+        return {1, 1, false};
+    if (lead < first_high_byte)
+        return {is_control(lead) ? 0u : 1u, 1, false};
     char32_t character = 0;
     std::size_t length = 0;
     if (character_set == CharacterSet::utf8) {
@@ -101,8 +106,10 @@ Piece read_piece(const char* text, std::size_t count)
         length = character != 0 ? 1 : 0;
     }
     if (length == 0)
-        return {0, 1};
-    return {length, static_cast<std::size_t>(character_columns(character))};
+        return {0, 1, false};
+    if (is_control(character))
+        return {length, 1, true};
+    return {length, static_cast<std::size_t>(character_columns(character)), false};
 }
 
 } // namespace
@@ -166,15 +173,20 @@ void console_write_text(const char* text, std::size_t count)
     std::size_t i = 0;
     while (i < count) {
         Piece const piece = read_piece(text + i, count - i);
-        if (piece.length > 0) {
+        if (piece.length > 0 && !piece.stands_in) {
             i += piece.length;
             run += piece.length;
             continue;
         }
         console_write(text + i - run, run);
         run = 0;
-        write_code(static_cast<unsigned char>(text[i]));
-        ++i;
+        if (piece.stands_in) {
+            console_write(&code_page_437_unknown, 1);
+            i += piece.length;
+        } else {
+            write_code(static_cast<unsigned char>(text[i]));
+            ++i;
+        }
     }
     console_write(text + count - run, run);
 }

@@ -25,7 +25,8 @@ std::size_t console_text_columns(const char* text, std::size_t limit);
 void console_write_code(int code);
 
 // Writes text as the console shows it: the set's characters as they stand,
-// any other byte as its code page 437 character.
+// a control code or any other byte as its code page 437 character, and a
+// control character of the set (C1 in UTF-8) as '?'; one column each.
 void console_write_text(const char* text, std::size_t count);
 
 // Reads the first key of text, as the keyboard gives it: a byte, or a

@@ -88,9 +88,18 @@ bool starts_longer_character(char byte)
     return std::mbrtowc(&character, &byte, 1, &state) == static_cast<std::size_t>(-2);
 }
 
+// With no locale named at all (cron, env -i, a container, ssh without LANG)
+// the terminal is far likelier UTF-8 than ASCII: musl decides so too.
+bool takes_utf8(const char* name)
+{
+    if (*name == '\0')
+        return true;
+    return std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(name);
+}
+
 CharacterSet locale_character_set(char** environment)
 {
-    if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name(environment))) {
+    if (takes_utf8(locale_name(environment))) {
         // A UTF-8 locale that is not installed still means a UTF-8 terminal.
         own_widths = std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr;
         return CharacterSet::utf8;

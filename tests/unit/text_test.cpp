@@ -102,6 +102,10 @@ TEST(Utf8, DecodesStrictlyAndEncodesBack)
 TEST(CodePage437, UpperHalfGoesThereAndBack)
 {
     EXPECT_EQ(code_page_437_character(65), U'A');
+    EXPECT_EQ(code_page_437_character(1), U'\u263A');
+    EXPECT_EQ(code_page_437_character(10), U'\u25D9');
+    EXPECT_EQ(code_page_437_character(27), U'\u2190');
+    EXPECT_EQ(code_page_437_character(31), U'\u25BC');
     EXPECT_EQ(code_page_437_character(127), U'\u2302');
     EXPECT_EQ(code_page_437_character(186), U'\u2551');
     EXPECT_EQ(code_page_437_character(225), U'\u00DF');
@@ -214,9 +218,18 @@ TEST_F(ConsoleText, Utf8WritesWhatTheDosConsoleShowed)
     console_write_code(186);
     console_write_code(127);
     console_write_code('+');
-    // DEL in the text is valid UTF-8, so it passes unchanged.
     console_write_text("h\xC3\xA9 a\x8E" "b\xC3(\x7F", 10);
-    EXPECT_EQ(written, "\xE2\x95\x91\xE2\x8C\x82+h\xC3\xA9 a\xC3\x84" "b\xE2\x94\x9C(\x7F");
+    EXPECT_EQ(written, "\xE2\x95\x91\xE2\x8C\x82+h\xC3\xA9 a\xC3\x84" "b\xE2\x94\x9C(\xE2\x8C\x82");
+}
+
+TEST_F(ConsoleText, Utf8ShowsNoControlOfTheString)
+{
+    use_character_set(CharacterSet::utf8);
+    // ESC [ 7 m, a line end and a C1 CSI: pictures and a stand-in, one column each.
+    char const text[] = "\x1B[7m\n\xC2\x9B" "1";
+    console_write_text(text, sizeof text - 1);
+    EXPECT_EQ(written, "\xE2\x86\x90[7m\xE2\x97\x99?1");
+    EXPECT_EQ(console_text_columns(text, 79), 7u);
 }
 
 std::vector<int> list_keys(const char* list)
@@ -242,9 +255,10 @@ TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
     use_character_set(CharacterSet::single_byte);
     for (int code : std::vector<int>{186, 205, 201, 130, 155, 144, 127, 176, 'A'})
         console_write_code(code);
-    // 9B and 90 are controls in the set: stray bytes, shown as their codes.
-    console_write_text("\xE9" "a\x9B\x90", 4);
-    EXPECT_EQ(written, "|=+\xE9\xA2\xC9??A" "\xE9" "a\xA2\xC9");
+    // 9B and 90 are controls in the set: stray bytes, shown as their codes;
+    // ESC's arrow is no character of the set, so it stands in.
+    console_write_text("\xE9" "a\x9B\x90\x1B", 5);
+    EXPECT_EQ(written, "|=+\xE9\xA2\xC9??A" "\xE9" "a\xA2\xC9?");
     EXPECT_EQ(console_text_columns("caf\xE9\x9B", 79), 5u);
 }
 
@@ -272,8 +286,8 @@ TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
     EXPECT_FALSE(console_converts_text());
     EXPECT_EQ(console_text_columns("h\xC3\xA9llo", 79), 6u);
     console_write_code(186);
-    console_write_text("a\x8E", 2);
-    EXPECT_EQ(written, "\xBA" "a\x8E");
+    console_write_text("a\x8E\x1B\n", 4);
+    EXPECT_EQ(written, "\xBA" "a\x8E\x1B\n");
     EXPECT_EQ(list_keys("\xC3\xA9"), (std::vector<int>{0xC3, 0xA9}));
 }
 
