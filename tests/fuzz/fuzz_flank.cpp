@@ -94,8 +94,16 @@ Shown show_utf8(const std::string& text)
             ++i;
             continue;
         }
-        shown.bytes.append(text, i, length);
-        shown.columns += static_cast<std::size_t>(model_columns(static_cast<char32_t>(character)));
+        if (value < 0x20 || value == 0x7F) {
+            shown.bytes += code_page_437[value];
+            shown.columns += 1;
+        } else if (value >= 0x80 && value < 0xA0) {
+            shown.bytes += '?';
+            shown.columns += 1;
+        } else {
+            shown.bytes.append(text, i, length);
+            shown.columns += static_cast<std::size_t>(model_columns(static_cast<char32_t>(character)));
+        }
         i += length;
     }
     return shown;
@@ -116,7 +124,13 @@ void load_code_page_437()
         code_page_437[code].assign(out, static_cast<std::size_t>(out_at - out));
     }
     iconv_close(convert);
-    // The DOS console shows 127 as a house; iconv keeps it a control.
+    // iconv keeps the control codes controls; the DOS console shows pictures.
+    const char* const pictures[32] = {
+        "",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+        "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    };
+    for (int code = 1; code < 32; ++code)
+        code_page_437[code] = pictures[code];
     code_page_437[127] = "\xE2\x8C\x82";
 }
 
@@ -149,7 +163,7 @@ void check_utf8_line(int p1, int c1, int p2, const std::string& s1, int p3, int 
 }
 
 // In ISO-8859-1 every character, stand-ins too, is one byte and one column,
-// and no byte written is a C1 control.
+// and no byte written is a control but the line end.
 void check_single_byte_line(int p1, int p2, const std::string& s1, int p3, int status)
 {
     if (!(0 <= p1 && p1 < p2 && p2 <= p3 && p3 <= 79 && s1.size() <= static_cast<std::size_t>(p3 - p2))) {
@@ -157,8 +171,10 @@ void check_single_byte_line(int p1, int p2, const std::string& s1, int p3, int s
         return;
     }
     require(status == 0 && written.size() == static_cast<std::size_t>(p3) + 2 && written.back() == '\n');
-    for (char c : written)
-        require(static_cast<unsigned char>(c) < 0x80 || static_cast<unsigned char>(c) >= 0xA0);
+    for (std::size_t i = 0; i + 1 < written.size(); ++i) {
+        auto const byte = static_cast<unsigned char>(written[i]);
+        require(byte >= 0x20 && byte != 0x7F && (byte < 0x80 || byte >= 0xA0));
+    }
 }
 
 // The arguments are six or seven, and the usage screen was not asked for.
