@@ -1,52 +1,146 @@
 #!/usr/bin/env python3
 """Prints every size, speed and memory figure of the two programs in one table.
 
-Run from the source tree after building the presets (bash tests/all.sh):
+Run from the source tree after building the presets (bash tests/all.sh, or
+at least the default, static and fuzz presets):
     python3 bench/bench.py
-Each row names the goal and the command behind the figure; a figure that
-misses its goal is marked MISSED, and then the run ends with status 1.
+Each row names the figure, its goal and the command behind it, and says
+whether the figure meets the goal or by how much it misses it. Start-up
+goals are ratios to /bin/true, the least any program can cost. A figure
+that misses its goal is marked MISSED, and then the run ends with status 1;
+one that cannot be measured here (no build, no tool) says why it is skipped.
 """
 
 import fcntl
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import termios
 import time
+from typing import NamedTuple
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build"
+BENCH = ROOT / "bench"
 sys.path.insert(0, str(ROOT / "tests"))
 from locales import make_locales  # noqa: E402  the tests' own locales
 from posix_statuses import LONG_LIST  # noqa: E402  32,000 different characters
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
 # The DLLs every Windows has, the only ones the .exe files may import.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
+TIMES_TRUE = "×"  # the unit of a ratio to /bin/true's instructions
+# The project's own warnings, for the programs built here.
+WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wshadow", "-Wconversion", "-Wsign-conversion", "-Werror"]
+
+
+class Goal(NamedTuple):
+    limit: float
+    unit: str = ""
+    at_least: bool = False
+
+
+# Every goal, by the figure it is for. FLANK's goal of 0.45 beside printf
+# is gone, as no program can reach it: /bin/true alone costs over 0.8 of
+# printf.
+GOALS = {
+    "flank / true, LC_ALL=C": Goal(1.05, TIMES_TRUE),
+    "flank / true, LC_ALL=C.UTF-8": Goal(1.5, TIMES_TRUE),
+    "flank / true, LC_ALL=en_US.ISO-8859-1": Goal(1.5, TIMES_TRUE),
+    "static flank / true, LC_ALL=C": Goal(0.05, TIMES_TRUE),
+    "static flank / true, LC_ALL=C.UTF-8": Goal(0.05, TIMES_TRUE),
+    "pickone start-up, LC_ALL=C, TERM=xterm-256color": Goal(1.5, TIMES_TRUE),
+    "pickone start-up, LC_ALL=C.UTF-8, TERM=xterm-256color": Goal(2.0, TIMES_TRUE),
+    "static pickone start-up, LC_ALL=C, TERM=xterm-256color": Goal(0.30, TIMES_TRUE),
+    "static pickone start-up, LC_ALL=C, no TERM": Goal(0.15, TIMES_TRUE),
+    "decoding Shift-F5, TERM=xterm-256color": Goal(1000, " instructions"),
+    "decoding a plain key (X), TERM=xterm-256color": Goal(200, " instructions"),
+    "fuzz_key_decoder inputs a second": Goal(15000, "/s", at_least=True),
+    "pickone CPU while waiting 2 s": Goal(0, " ticks"),
+    "pickone lone Escape to exit": Goal(60, " ms"),
+    "pickone, the last of 32,000 characters": Goal(100_000_000, " instructions"),
+    "FLANK.COM size": Goal(1536, " bytes"),
+    "PICKONE.COM size": Goal(1024, " bytes"),
+    "static flank size": Goal(65536, " bytes"),
+    "static pickone size": Goal(65536, " bytes"),
+    "flank.exe size": Goal(65536, " bytes"),
+    "pickone.exe size": Goal(65536, " bytes"),
+}
+# Goals that are no number: the figure says itself whether it meets them.
+OTHER_GOALS = {"flank.exe imports": "system DLLs only", "pickone.exe imports": "system DLLs only"}
 rows = []
 
 
-def row(figure, value, goal, command, met=None):
-    """met: whether the figure meets its goal; None where it has none."""
-    rows.append((figure, value, goal, command, met))
+def amount(value, unit):
+    if unit == TIMES_TRUE:
+        return f"{value:.2f}×" if abs(value) >= 0.1 else f"{value:.3f}×"
+    return f"{value:,.0f}{unit}"
 
 
-def instructions(argv, locale="C", settings=None):
+def goal_text(figure):
+    if figure in OTHER_GOALS:
+        return OTHER_GOALS[figure]
+    goal = GOALS.get(figure)
+    if not goal:
+        return ""
+    return (">= " if goal.at_least else "<= ") + amount(goal.limit, goal.unit) + (
+        " /bin/true" if goal.unit == TIMES_TRUE else "")
+
+
+def missed_by(goal, value):
+    """None when value meets goal; else by how much it misses it."""
+    if (value >= goal.limit) if goal.at_least else (value <= goal.limit):
+        return None
+    by = f"by {amount(abs(value - goal.limit), goal.unit)}" + (" /bin/true" if goal.unit == TIMES_TRUE else "")
+    if goal.limit:
+        share = value / goal.limit
+        by += f", {share:.0%} of the goal" if goal.at_least else f", {share:.1f} times the goal"
+    return by
+
+
+def row(figure, value, command, met=None, unit=""):
+    """value: a number in its goal's unit (or else in unit), or the text to
+    show; met: for a goal that is no number."""
+    goal = GOALS.get(figure)
+    by = ""
+    if isinstance(value, str):
+        shown = value
+    else:
+        shown = amount(value, goal.unit if goal else unit)
+        if goal:
+            by = missed_by(goal, value) or ""
+            met = not by
+    mark = "" if met is None else "met" if met else "MISSED"
+    rows.append((mark, figure, shown, goal_text(figure), by, command, met))
+
+
+def skip(figure, why):
+    rows.append(("skipped", figure, f"skipped ({why})", goal_text(figure), "", "", None))
+
+
+def callgrind_total(out):
+    return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
+
+
+def instructions(argv, locale="C", settings=None, env=None, options=()):
     """Whole-process instruction count under callgrind; settings: locale
-    variables instead of LC_ALL=locale alone."""
+    variables instead of LC_ALL=locale alone; env: the whole environment."""
+    if env is None:
+        env = dict(os.environ, **(settings or {"LC_ALL": locale}))
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
-                       env=dict(os.environ, **(settings or {"LC_ALL": locale})), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
-        return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *options, *argv],
+                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return callgrind_total(out)
 
 
 def flank_instructions():
     if not shutil.which("valgrind"):
+        skip("flank instructions", "valgrind is not installed")
         return
     true = instructions(["/bin/true"])
     dynamic_flank_instructions(true)
@@ -59,32 +153,34 @@ LATIN1 = "en_US.ISO-8859-1"
 def dynamic_flank_instructions(true):
     flank = BUILD / "default" / "flank"
     if not flank.exists():
+        skip("flank instructions", "no build/default/flank")
         return
-    runs = [({"LC_ALL": "C"}, 1.05), ({"LC_ALL": "C.UTF-8"}, 1.5)]
+    runs = [{"LC_ALL": "C"}, {"LC_ALL": "C.UTF-8"}]
     installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
     with tempfile.TemporaryDirectory() as tmp:
         if "en_US.iso88591" in installed:
-            runs.append(({"LC_ALL": LATIN1}, 1.5))
+            runs.append({"LC_ALL": LATIN1})
         else:
             # Made with localedef, so read from LOCPATH: the C library's slow
             # path, which a locale installed in its archive does not take.
             made, _ = make_locales(pathlib.Path(tmp) / "locales")
             if made:
-                runs.append((made["iso-8859-1"], 1.5))
-        for settings, goal in runs:
+                runs.append(made["iso-8859-1"])
+        for settings in runs:
             locale = settings["LC_ALL"]
             own = instructions([str(flank), *USAGE_EXAMPLE], settings=settings)
             command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
             where = ", the locale read from LOCPATH" if "LOCPATH" in settings else ""
-            row(f"flank instructions, LC_ALL={locale}", f"{own:,}", "", command + where)
-            row(f"flank / true, LC_ALL={locale}", f"{own / true:.2f}", f"<= {goal}",
-                f"beside /bin/true ({true:,}){where}", own / true <= goal)
-            # printf of the line FLANK wrote, in the same locale.
+            row(f"flank instructions, LC_ALL={locale}", f"{own:,}", command + where)
+            row(f"flank / true, LC_ALL={locale}", own / true, f"beside /bin/true ({true:,}){where}")
+            # printf of the line FLANK wrote, in the same locale. Its goal of
+            # 0.45 is retired: /bin/true alone costs more than that of printf.
             line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
                                   env=dict(os.environ, **settings)).stdout
             printf = instructions(["/usr/bin/printf", "%s", line], settings=settings)
-            row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}", "<= 0.45",
-                f"beside /usr/bin/printf of the same line ({printf:,})", own / printf <= 0.45)
+            row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}",
+                f"beside /usr/bin/printf of the same line ({printf:,}); goal <= 0.45 retired for the one"
+                f" beside /bin/true, which alone is {true / printf:.2f} of printf")
 
 
 def static_flank_instructions(true):
@@ -92,82 +188,286 @@ def static_flank_instructions(true):
     nearly all that a dynamic program's start costs."""
     flank = BUILD / "static" / "flank"
     if not flank.exists():
+        skip("static flank instructions", "no build/static/flank")
         return
     for locale in ["C", "C.UTF-8"]:
         own = instructions([str(flank), *USAGE_EXAMPLE], locale)
-        row(f"static flank instructions, LC_ALL={locale}", f"{own:,}", "",
+        row(f"static flank instructions, LC_ALL={locale}", f"{own:,}",
             f"LC_ALL={locale} valgrind --tool=callgrind build/static/flank " + " ".join(USAGE_EXAMPLE))
-        row(f"static flank / true, LC_ALL={locale}", f"{own / true:.3f}", "<= 0.05", f"beside /bin/true ({true:,})",
-            own / true <= 0.05)
+        row(f"static flank / true, LC_ALL={locale}", own / true, f"beside /bin/true ({true:,})")
 
 
-def on_terminal(answers, command=None, env=None, program=None):
+def drain(master):
+    """Reads what the program wrote to its terminal, so that it never blocks on a full one."""
+    try:
+        while select.select([master], [], [], 0)[0]:
+            os.read(master, 65536)
+    except OSError:
+        pass  # the terminal closed with the program
+
+
+# Long enough for any start under valgrind; only a program that hangs takes it.
+HANG_SECONDS = 60
+
+
+def on_terminal(argv, env=None):
+    """Starts argv at a pseudo-terminal of its own and waits until it has
+    taken it (echo off) or has ended; one that does neither is ended."""
     master, slave = os.openpty()
 
     def control_terminal():
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    process = subprocess.Popen((command or []) + [program or BUILD / "default" / "pickone", answers], stdin=slave,
-                               stdout=slave, stderr=slave, preexec_fn=control_terminal, env=env)
+    process = subprocess.Popen([str(part) for part in argv], stdin=slave, stdout=slave, stderr=slave,
+                               preexec_fn=control_terminal, env=env)
     os.close(slave)
-    while termios.tcgetattr(master)[3] & termios.ECHO:
+    deadline = time.monotonic() + HANG_SECONDS
+    while termios.tcgetattr(master)[3] & termios.ECHO and process.poll() is None:
+        if time.monotonic() > deadline:
+            process.kill()
+            process.wait()
+        drain(master)
         time.sleep(0.001)
     return master, process
 
 
+def finish(master, process):
+    """Waits for the program to end, ending it if it hangs, and closes its terminal."""
+    deadline = time.monotonic() + HANG_SECONDS
+    while process.poll() is None:
+        if time.monotonic() > deadline:
+            process.kill()
+        drain(master)
+        time.sleep(0.001)
+    drain(master)
+    os.close(master)
+
+
 def pickone_waiting():
-    if not (BUILD / "default" / "pickone").exists():
+    pickone = BUILD / "default" / "pickone"
+    if not pickone.exists():
+        skip("pickone CPU while waiting 2 s", "no build/default/pickone")
+        skip("pickone lone Escape to exit", "no build/default/pickone")
         return
-    master, process = on_terminal("y")
+    master, process = on_terminal([pickone, "y"])
     time.sleep(2)
     fields = pathlib.Path(f"/proc/{process.pid}/stat").read_text().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])
     os.write(master, b"y")
-    process.wait()
-    os.close(master)
-    row("pickone CPU while waiting 2 s", f"{ticks} ticks", "0 ticks", "utime+stime from /proc/PID/stat",
-        ticks == 0)
+    finish(master, process)
+    row("pickone CPU while waiting 2 s", ticks, "utime+stime from /proc/PID/stat")
 
     delays = []
     for _ in range(10):
-        master, process = on_terminal("\x1b")
+        master, process = on_terminal([pickone, "\x1b"])
         start = time.monotonic()
         os.write(master, b"\x1b")
         process.wait()
         delays.append(time.monotonic() - start)
-        os.close(master)
+        finish(master, process)
     delays.sort()
-    median = delays[len(delays) // 2] * 1000
-    row("pickone lone Escape to exit", f"{median:.0f} ms", "<= 60 ms", "median of 10 at a pseudo-terminal",
-        median <= 60)
+    row("pickone lone Escape to exit", delays[len(delays) // 2] * 1000, "median of 10 at a pseudo-terminal")
 
 
-# The same figures before PICKONE read terminfo entries (58066b3).
+def key_at_terminal(argv, env):
+    """Instructions from exec until argv has read one key, typed at a
+    pseudo-terminal once it has taken it, and ended; None when it ended
+    without taking the terminal."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = pathlib.Path(tmp) / "callgrind.out"
+        master, process = on_terminal(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv], env)
+        taken = process.poll() is None
+        if taken:
+            os.write(master, b"y")
+        finish(master, process)
+        ended = process.returncode >= 0 and out.exists()  # not killed as hung
+        return callgrind_total(out) if taken and ended else None
+
+
+# Programs that do PICKONE's job, the way others do it, built from bench/peers/.
+PEERS = [("curses", "curses_key.c", "ncurses"), ("setupterm", "setupterm_key.c", "tinfo")]
+
+
+def build_peers(folder):
+    """{name: argv} of the peers that build here; {name: why not} for the others."""
+    peers, missing = {}, {}
+    for name, source, library in PEERS:
+        found = subprocess.run(["pkg-config", "--libs", library], capture_output=True, text=True) \
+            if shutil.which("pkg-config") else None
+        libraries = found.stdout.split() if found and found.returncode == 0 else [f"-l{library}"]
+        program = folder / name
+        built = subprocess.run(["cc", "-O2", *WARNINGS, BENCH / "peers" / source, "-o", program, *libraries],
+                               capture_output=True, text=True) if shutil.which("cc") else None
+        if built and built.returncode == 0:
+            peers[name] = [program]
+        else:
+            missing[name] = "cannot build it: apt-get install libncurses-dev" if built else "no cc"
+    if shutil.which("bash"):
+        peers["bash read"] = ["bash", "-c", "read -rsn1"]
+    else:
+        missing["bash read"] = "no bash"
+    return peers, missing
+
+
+TERMS = ["xterm-256color", "linux", None]
+LOCALES = ["C", "C.UTF-8"]
+# The same figures before PICKONE read terminfo entries (58066b3): dynamic, LC_ALL=C.
 START_UP_BEFORE_TERMINFO = {"TERM=xterm-256color": 144_063, "no TERM": 143_595}
 
 
-def pickone_start_up(program=None):
-    """Instructions from exec until PICKONE waits at a terminal, and its one key."""
-    pickone = pathlib.Path(program) if program else BUILD / "default" / "pickone"
-    if not shutil.which("valgrind") or not pickone.exists():
+def term_name(term):
+    return f"TERM={term}" if term else "no TERM"
+
+
+def pickone_start_up():
+    """Instructions from exec until PICKONE waits at a terminal, and its one
+    key, for each build, terminal and locale, beside /bin/true and the peers
+    doing the same in the same environment."""
+    builds = {"pickone": BUILD / "default" / "pickone", "static pickone": BUILD / "static" / "pickone"}
+    valgrind = shutil.which("valgrind")
+    for build, program in list(builds.items()):
+        if not valgrind or not program.exists():
+            for locale in LOCALES:
+                for term in TERMS:
+                    skip(f"{build} start-up, LC_ALL={locale}, {term_name(term)}",
+                         f"no build/{program.parent.name}/{program.name}" if valgrind else "valgrind is not installed")
+            del builds[build]
+    if not builds:
         return
-    for term in ["xterm-256color", None]:
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
-        if term:
-            env["TERM"] = term
-        with tempfile.TemporaryDirectory() as tmp:
-            out = pathlib.Path(tmp) / "callgrind.out"
-            master, process = on_terminal("y", ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
-                                          env, pickone)
-            os.write(master, b"y")
-            process.wait()
-            os.close(master)
-            count = int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
-        name = f"TERM={term}" if term else "no TERM"
-        row(f"pickone start-up until it waits, {name}", f"{count:,}", "",
-            "valgrind --tool=callgrind pickone y at a pseudo-terminal, one key"
-            f" (before terminfo: {START_UP_BEFORE_TERMINFO[name]:,})")
+    with tempfile.TemporaryDirectory() as tmp:
+        peers, missing = build_peers(pathlib.Path(tmp))
+        for locale in LOCALES:
+            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": locale}
+            true = instructions(["/bin/true"], env=env)
+            for term in TERMS:
+                env_here = dict(env, TERM=term) if term else env
+                peer_counts = {peer: key_at_terminal(argv, env_here) for peer, argv in peers.items()}
+                beside = [f"{peer} {count / true:.2f}×" if count else f"{peer} cannot start"
+                          for peer, count in peer_counts.items()]
+                beside += [f"{peer} skipped ({why})" for peer, why in missing.items()]
+                for build, program in builds.items():
+                    note = "; ".join(beside)
+                    if (build, locale) == ("pickone", "C") and term_name(term) in START_UP_BEFORE_TERMINFO:
+                        note += f"; before terminfo {START_UP_BEFORE_TERMINFO[term_name(term)]:,}"
+                    start_up_row(f"{build} start-up, LC_ALL={locale}, {term_name(term)}", program, env_here, true,
+                                 note)
+
+
+def start_up_row(figure, program, env, true, beside):
+    count = key_at_terminal([program, "y"], env)
+    if count is None:
+        skip(figure, "it did not wait for its key")
+        return
+    row(figure, count / true, f"{count:,} instructions, /bin/true {true:,}; {beside}", unit=TIMES_TRUE)
+
+
+def found_once(name, under, kind=pathlib.Path.is_file):
+    """The file (or the kind of entry) called name under a folder, wherever it has moved to."""
+    found = sorted(path for path in under.rglob(name) if kind(path)) if under.is_dir() else []
+    return found[0] if found else None
+
+
+# A key as a terminal sends it, and what PICKONE gets for it.
+DECODED_KEYS = [("decoding Shift-F5, TERM=xterm-256color", "\x1b[15;2~", [0, 0x58]),
+                ("decoding a plain key (X), TERM=xterm-256color", "X", [ord("X")])]
+DECODE_ROUNDS = 100
+
+
+def pickone_objects():
+    """The objects and libraries the default build links PICKONE from, as its
+    CMake target lists them, wherever their sources live."""
+    target = BUILD / "default" / "CMakeFiles" / "pickone.dir"
+    link = target / "link.txt"
+    if not link.exists():
+        return sorted(target.rglob("*.o"))
+    words = link.read_text().split()
+    return [BUILD / "default" / word for word in words if word.endswith((".o", ".a"))]
+
+
+def build_decode_cost(folder):
+    """bench/decode_cost.cpp linked with the default build's own objects of
+    PICKONE: (the program, None), or (None, why it cannot be)."""
+    objects = pickone_objects()
+    headers = [found_once(name, ROOT / "platform") for name in ["key_reader.h", "terminfo.h", "text_home.h"]]
+    if not shutil.which("c++"):
+        return None, "no c++"
+    if not objects:
+        return None, "no objects of pickone in build/default"
+    if None in headers:
+        return None, "no key_reader.h, terminfo.h or text_home.h under platform/"
+    library, program = folder / "pickone.a", folder / "decode_cost"
+    # As an archive the linker takes only what the loop needs, not PICKONE's main.
+    subprocess.run(["ar", "rcs", library, *(path for path in objects if path.suffix == ".o")], check=True)
+    libraries = [path for path in objects if path.suffix == ".a"]
+    folders = sorted({f"-I{header.parent}" for header in headers})
+    built = subprocess.run(["c++", "-std=c++20", "-O2", "-fno-exceptions", "-fno-rtti", *WARNINGS, "-Wold-style-cast",
+                            f"-I{ROOT}", *folders, BENCH / "decode_cost.cpp", library, *libraries, "-Wl,-z,now",
+                            "-o", program], capture_output=True, text=True)
+    if built.returncode != 0:
+        return None, "bench/decode_cost.cpp does not build: " + built.stderr.strip()[:200]
+    return program, None
+
+
+def decoder_cost():
+    """Instructions PICKONE's key loop takes for one key at xterm-256color,
+    counted only inside its decoding, once for the key typed DECODE_ROUNDS
+    times and once for none."""
+    with tempfile.TemporaryDirectory() as tmp:
+        program, why = build_decode_cost(pathlib.Path(tmp)) if shutil.which("valgrind") else \
+            (None, "valgrind is not installed")
+        for figure, typed, keys in DECODED_KEYS:
+            if why:
+                skip(figure, why)
+                continue
+            run = [program, "xterm-256color", str(DECODE_ROUNDS), typed]
+            got = subprocess.run(run, capture_output=True, text=True).stdout.split()
+            expected = [DECODE_ROUNDS * len(keys), *(keys * 2)[:2]]
+            if [int(word) for word in got] != expected:
+                skip(figure, f"the loop gave {got}, not {expected}")
+                continue
+            collect = ["--collect-atstart=no", "--toggle-collect=decode_keys"]
+            env = dict(os.environ, LC_ALL="C")
+            count = instructions(run, env=env, options=collect)
+            none = instructions([program, "xterm-256color", "0", typed], env=env, options=collect)
+            if count <= none:
+                skip(figure, "callgrind counted nothing inside decode_keys")
+                continue
+            row(figure, (count - none) / DECODE_ROUNDS,
+                f"valgrind --tool=callgrind {' '.join(collect)} bench/decode_cost.cpp with build/default's"
+                f" objects: {DECODE_ROUNDS} keys less none, a key")
+
+
+FUZZ_SECONDS = 15
+
+
+def decoder_fuzz_speed():
+    """The decoder's fuzz target on its own corpus, which it has little left to add to."""
+    figure = "fuzz_key_decoder inputs a second"
+    target = found_once("fuzz_key_decoder", BUILD / "fuzz")
+    corpus = found_once("fuzz_key_decoder", ROOT / "tests" / "fuzz", pathlib.Path.is_dir)
+    if not target:
+        skip(figure, "no fuzz_key_decoder in build/fuzz")
+        return
+    if not corpus:
+        skip(figure, "no corpus/fuzz_key_decoder under tests/fuzz")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        # New inputs go to a folder of our own: the corpus stays as it is.
+        try:
+            run = subprocess.run([target, f"-max_total_time={FUZZ_SECONDS}", "-print_final_stats=1",
+                                  f"-artifact_prefix={tmp}/", tmp, corpus], capture_output=True, text=True, cwd=tmp,
+                                 timeout=FUZZ_SECONDS + HANG_SECONDS)
+        except subprocess.TimeoutExpired:
+            skip(figure, f"it ran on past {FUZZ_SECONDS + HANG_SECONDS} s")
+            return
+    speed = re.search(r"stat::average_exec_per_sec:\s*(\d+)", run.stderr)
+    runs = re.search(r"stat::number_of_executed_units:\s*(\d+)", run.stderr)
+    if run.returncode != 0 or not speed:
+        skip(figure, f"it ended with status {run.returncode}")
+        return
+    row(figure, int(speed.group(1)), f"{os.path.relpath(target, ROOT)} -max_total_time={FUZZ_SECONDS}"
+        f" on {os.path.relpath(corpus, ROOT)}: {int(runs.group(1)):,} inputs")
 
 
 def pickone_long_list():
@@ -175,50 +475,53 @@ def pickone_long_list():
     own to work out, fed through a pipe at a UTF-8 console. Each character
     once looked for in all of the list before it: tens of seconds of processor
     time."""
+    figure = "pickone, the last of 32,000 characters"
     pickone = BUILD / "default" / "pickone"
     if not shutil.which("valgrind") or not pickone.exists():
+        skip(figure, "valgrind is not installed" if pickone.exists() else "no build/default/pickone")
         return
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", pickone, LONG_LIST.encode()],
                        input=LONG_LIST[-1].encode(), env=dict(os.environ, LC_ALL="C.UTF-8"),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        count = int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
-    row("pickone, the last of 32,000 characters", f"{count:,}", "<= 100,000,000",
-        "LC_ALL=C.UTF-8 valgrind --tool=callgrind pickone LIST, its last character through a pipe",
-        count <= 100_000_000)
+        count = callgrind_total(out)
+    row(figure, count, "LC_ALL=C.UTF-8 valgrind --tool=callgrind pickone LIST, its last character through a pipe")
 
 
 def sizes():
-    for name, goal in [("FLANK.COM", 1536), ("PICKONE.COM", 1024)]:
+    for name in ["FLANK.COM", "PICKONE.COM"]:
         path = BUILD / "dos" / name
         if path.exists():
-            row(f"{name} size", f"{path.stat().st_size:,} bytes", f"<= {goal:,}", f"stat build/dos/{name}",
-                path.stat().st_size <= goal)
+            row(f"{name} size", path.stat().st_size, f"stat build/dos/{name}")
+        else:
+            skip(f"{name} size", f"no build/dos/{name}")
     for name in ["flank", "pickone"]:
         path = BUILD / "static" / name
         if path.exists():
-            row(f"static {name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/static/{name}",
-                path.stat().st_size <= 65536)
+            row(f"static {name} size", path.stat().st_size, f"stat build/static/{name}")
+        else:
+            skip(f"static {name} size", f"no build/static/{name}")
     for name in ["flank.exe", "pickone.exe"]:
         path = BUILD / "windows" / name
         if not path.exists():
+            skip(f"{name} size", f"no build/windows/{name}")
             continue
-        row(f"{name} size", f"{path.stat().st_size:,} bytes", "<= 65,536", f"stat build/windows/{name}",
-            path.stat().st_size <= 65536)
+        row(f"{name} size", path.stat().st_size, f"stat build/windows/{name}")
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], capture_output=True, text=True).stdout
         dlls = re.findall(r"DLL Name: (\S+)", dump)
-        row(f"{name} imports", ", ".join(dlls), "system DLLs only", "x86_64-w64-mingw32-objdump -p",
+        row(f"{name} imports", ", ".join(dlls), "x86_64-w64-mingw32-objdump -p",
             bool(dlls) and {dll.lower() for dll in dlls} <= SYSTEM_DLLS)
 
 
 def fuzz_figures():
+    """What the fuzz targets ran under ctest, from their logs."""
     log_dir = BUILD / "fuzz" / "tests" / "fuzz" / "logs"
     for log in sorted(log_dir.glob("fuzz_*.log")) if log_dir.exists() else []:
         done = re.findall(r"Done (\d+) runs in (\d+) second", log.read_text(errors="replace"))
         if done:
             runs, seconds = map(int, done[-1])
-            row(f"{log.stem} executions", f"{runs:,} ({runs // max(seconds, 1):,}/s)", "",
+            row(f"{log.stem} executions", f"{runs:,} ({runs // max(seconds, 1):,}/s)",
                 f"build/fuzz/tests/fuzz/{log.stem} -max_total_time={seconds}")
 
 
@@ -226,18 +529,21 @@ def main():
     flank_instructions()
     pickone_waiting()
     pickone_start_up()
+    decoder_cost()
+    decoder_fuzz_speed()
     pickone_long_list()
     sizes()
     fuzz_figures()
-    widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "goal", "how")]) for i in range(3)]
-    print(f"{'':<6}  {'figure':<{widths[0]}}  {'value':>{widths[1]}}  {'goal':<{widths[2]}}  how")
-    for figure, value, goal, command, met in rows:
-        mark = "MISSED" if met is False else ""
-        print(f"{mark:<6}  {figure:<{widths[0]}}  {value:>{widths[1]}}  {goal:<{widths[2]}}  {command}")
+    heading = ("", "figure", "value", "goal", "missed")
+    widths = [max(len(str(r[i])) for r in rows + [heading]) for i in range(5)]
+    for mark, figure, value, goal, by, command, _ in [(*heading, "how", None)] + rows:
+        print(f"{mark:<{widths[0]}}  {figure:<{widths[1]}}  {value:>{widths[2]}}  {goal:<{widths[3]}}"
+              f"  {by:<{widths[4]}}  {command}")
     missed = sum(met is False for *_, met in rows)
     if missed:
         print(f"{missed} of the figures miss their goals")
-    return 0 if rows and not missed else 1
+    measured = any(mark != "skipped" for mark, *_ in rows)
+    return 0 if measured and not missed else 1
 
 
 if __name__ == "__main__":

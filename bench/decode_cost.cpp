@@ -1,0 +1,67 @@
+// decode_cost TERM ROUNDS BYTES: types BYTES ROUNDS times over at a terminal
+// that TERM describes, in the C locale, takes every key out of PICKONE's own
+// key loop and prints how many came and the first two. bench.py links it with the default build's objects of
+// PICKONE and runs it under callgrind collecting inside decode_keys alone,
+// so that reading the terminal's entry and starting up do not count.
+
+#include "key_reader.h"
+#include "terminfo.h"
+#include "text_home.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern const char program_name[] = "decode_cost";
+extern const int cannot_run_status = 1;
+
+namespace {
+
+KeyTable table;
+constinit KeyReader reader(table);
+
+// The typed bytes, as the terminal's reads give them; none of them waits.
+struct Typed {
+    const unsigned char* at;
+    const unsigned char* end;
+
+    int operator()(int) { return at < end ? *at++ : end_of_input; }
+};
+
+} // namespace
+
+// Kept out of line and unmangled: callgrind counts by its name.
+extern "C" [[gnu::noinline]] int decode_keys(const unsigned char* bytes, std::size_t length, int* first)
+{
+    Typed typed{bytes, bytes + length};
+    int keys = 0;
+    for (int key = reader.next_key(typed); key != end_of_input; key = reader.next_key(typed)) {
+        if (keys < 2)
+            first[keys] = key;
+        ++keys;
+    }
+    return keys;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    use_character_set(CharacterSet::code_page_437);
+    learn_terminal_keys(argv[1], table);
+    table.add_built_in_rows();
+    reader.decode_terminal(sequence_wait_ms);
+    reader.set_erase(127);
+    long const rounds = std::strtol(argv[2], nullptr, 10);
+    std::size_t const length = std::strlen(argv[3]);
+    static unsigned char typed[1 << 16];
+    if (rounds < 0 || length * static_cast<std::size_t>(rounds) > sizeof typed)
+        return 2;
+    for (long round = 0; round < rounds; ++round)
+        std::memcpy(typed + static_cast<std::size_t>(round) * length, argv[3], length);
+    int first[2] = {-1, -1};
+    int const keys = decode_keys(typed, length * static_cast<std::size_t>(rounds), first);
+    std::printf("%d %d %d\n", keys, first[0], first[1]);
+    return 0;
+}
