@@ -1,6 +1,7 @@
 #!/bin/bash
-# install-deps.sh build|test: installs, on Debian or Ubuntu, what building (or
-# building and running every test) needs and this machine lacks. The one list
+# install-deps.sh build|test|bench: installs, on Debian or Ubuntu, what
+# building (or building and running every test, or the benchmark too) needs
+# and this machine lacks. The one list
 # of packages, used by the README's commands and by CI.
 set -euo pipefail
 
@@ -21,8 +22,10 @@ done
 case ${1-} in
 build) wanted=("${build_packages[@]}") ;;
 test) wanted=("${test_packages[@]}") ;;
+# The benchmark's peers are built against curses.
+bench) wanted=("${test_packages[@]}" libncurses-dev pkg-config) ;;
 *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|test|bench" >&2
     exit 2
     ;;
 esac
