@@ -4,6 +4,7 @@ reader sees it in groff and mandoc, for UTF-8 and for ASCII: every code from
 program's own table in platform/code_page_437.cpp), and named in words that
 fit that character's Unicode name."""
 
+import os
 import pathlib
 import re
 import subprocess
@@ -116,7 +117,8 @@ def main():
     }
     failed = False
     for name, command in renderings.items():
-        run = subprocess.run(command + [str(PAGE)], capture_output=True, env={"LC_ALL": "C.UTF-8"}, check=True)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
+        run = subprocess.run(command + [str(PAGE)], capture_output=True, env=env, check=True)
         problems = faults(table_rows(run.stdout.decode("utf-8")), table)
         if problems:
             print(f"{name} {PAGE.name}, {SECTION}:\n" + "".join(f"  {problem}\n" for problem in problems))
