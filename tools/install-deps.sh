@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(cmake g++ make)
 # The tests of every home and the package checks.
 test_packages=("${build_packages[@]}"
-    python3 libgtest-dev googletest valgrind tmux mandoc groff-base locales
+    python3 libgtest-dev googletest valgrind tmux mandoc groff-base man-db locales
     clang libclang-rt-dev g++-multilib dosbox wine wine64
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
     zip unzip dpkg-dev file lintian faketime git ncurses-term ncurses-bin
