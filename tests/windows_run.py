@@ -14,7 +14,7 @@ import time
 
 from batch import Batch
 from cases import flank_cases, quote_argument, report
-from homes import example_runs, fresh_folder, require, standard_batch
+from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
 from panes import wait_for_echo, wait_for_file
 
 TIMEOUT = 180
@@ -91,6 +91,20 @@ def example_batch_runs(wine, folder, env):
             return outcome
         print(f"Wine's cmd missed a program in {len(missed)} example runs: try {attempt} of {EXAMPLE_TRIES}")
     return outcome
+
+
+def recipe_batch_runs(wine, folder, env):
+    """The Windows README's recipes in cmd.exe, each with its error output
+    kept; run again, all of them, when Wine's cmd only missed a program."""
+    for attempt in range(1, EXAMPLE_TRIES + 1):
+        batch = Batch(tag=f"P{attempt}")
+        judged = recipe_runs(batch, folder, "windows", b"cmd.exe /c ", errors=True)
+        run_batch(wine, folder, batch, f"{batch.tag}.BAT", env)
+        missed = [said for said in batch.error_output(folder).values()
+                  if said and not WINE_MISSED_PROGRAM.sub(b"", said)]
+        if not missed or attempt == EXAMPLE_TRIES:
+            return batch.judge(folder) + judged()
+        print(f"Wine's cmd missed a program in a recipe run: try {attempt} of {EXAMPLE_TRIES}")
 
 
 def direct_runs(wine, folder, env, tools):
@@ -794,6 +808,7 @@ def main(build, tools):
     subprocess.run([wineserver, "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
     results += example_batch_runs(wine, folder, env)
+    results += recipe_batch_runs(wine, folder, env)
     results += caller_code_page_runs(folder, env)
     results += direct_runs(wine, folder, env, tools)
     results += conversion_flag_runs(wine, folder, env, tools)
