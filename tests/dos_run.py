@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import sys
 
-from cases import flank_cases, report
+from cases import EXAMPLES, flank_cases, report
 from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
 
 DOSBOX_CONFIG = """\
@@ -184,12 +184,14 @@ def screen_check(folder):
 def main(build, tools):
     dosbox = require("dosbox")
     build = pathlib.Path(build).resolve()
-    folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], "BOX.BAT")
+    folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], [e.files["dos"] for e in EXAMPLES])
     for tool in TOOLS:
         shutil.copy(pathlib.Path(tools) / tool, folder / tool)
     batch = standard_batch(folder, "dos", PROGRAMS["FLANK"], PROGRAMS["PICKONE"])
     # COMMAND /C, as DOS takes no redirection for a batch file itself.
-    example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
+    for example in EXAMPLES:
+        script = example.files["dos"]
+        example_runs(batch, folder, example, script, b"COMMAND /C " + script.encode(), judge_status=False)
     recipes_judged = recipe_runs(batch, folder, "dos", b"COMMAND /C ")
     launched_runs(batch, folder, build)
     full_row_runs(batch)
