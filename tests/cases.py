@@ -131,7 +131,7 @@ PICKONE_REDIRECTED = [
 # The example scripts (examples/): keys fed to standard input (None: the
 # null device), the line they end with, and the exit status of the shell and
 # cmd.exe forms.
-EXAMPLE_RUNS = [
+BOX_RUNS = [
     ("yes", b"xy", b"Updating.\n", 0),
     ("no", b"N", b"Nothing changed.\n", 0),
     ("no answer", b"q", b"No answer.\n", 1),
@@ -161,8 +161,8 @@ class Example:
     # The frame's corners, at columns 2 and 40.
     LEFT, RIGHT = 2, 40
 
-    def __init__(self, name, files, rows, runs):
-        self.name, self.files, self.rows, self.runs = name, files, rows, runs
+    def __init__(self, files, rows, runs):
+        self.files, self.rows, self.runs = files, rows, runs
 
     def output(self, answer, line_end=b"\n", charset=None):
         """The box as the example draws it, then the answer line."""
@@ -176,13 +176,9 @@ class Example:
         return (box + answer).replace(b"\n", line_end)
 
 
-BOX = Example("yes/no box", {"posix": "box.sh", "dos": "BOX.BAT", "windows": "box.cmd"},
-              [(5, b"Proceed with the update? (Y/N)")], EXAMPLE_RUNS)
-MENU = Example("menu", {"posix": "menu.sh", "dos": "MENU.BAT", "windows": "menu.cmd"},
+BOX = Example({"posix": "box.sh", "dos": "BOX.BAT", "windows": "box.cmd"},
+              [(5, b"Proceed with the update? (Y/N)")], BOX_RUNS)
+MENU = Example({"posix": "menu.sh", "dos": "MENU.BAT", "windows": "menu.cmd"},
                [(5, b"Pick a task:"), (7, b"1  Back up"), (7, b"2  Restore"), (7, b"3  Check the disk"),
                 (7, b"4  Clean up"), (7, b"Esc  Cancel")], MENU_RUNS)
 EXAMPLES = [BOX, MENU]
-
-
-def example_output(answer, line_end=b"\n", charset=None):
-    return BOX.output(answer, line_end, charset)
