@@ -143,7 +143,7 @@ elseif(PLATFORM_HOME STREQUAL "dos")
     write_with_crlf(${PROJECT_SOURCE_DIR}/packaging/README-DOS.TXT ${PROJECT_BINARY_DIR}/README.TXT)
     write_with_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.TXT)
     install(FILES ${PROJECT_BINARY_DIR}/FLANK.COM ${PROJECT_BINARY_DIR}/PICKONE.COM
-        ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT examples/BOX.BAT
+        ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT examples/BOX.BAT examples/MENU.BAT
         DESTINATION .)
     package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos zip make_zip.py)
 elseif(PLATFORM_HOME STREQUAL "windows")
@@ -151,7 +151,7 @@ elseif(PLATFORM_HOME STREQUAL "windows")
     write_with_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
     install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt examples/box.cmd
-        DESTINATION .)
+        examples/menu.cmd DESTINATION .)
     package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows zip make_zip.py)
 endif()
 

@@ -100,7 +100,11 @@ class Batch:
                 path = folder / output
                 got = path.read_bytes() if path.exists() else None
                 if got != expected:
-                    problems.append(f"wrote {got[:90] if got else got!r}, expected {expected[:90]!r}")
+                    # From the first byte that differs: a wrong answer line comes after the box.
+                    at = next((i for i, (a, b) in enumerate(zip(got or b"", expected)) if a != b),
+                              min(len(got or b""), len(expected)))
+                    problems.append(f"wrote {got[at:at + 90] if got else got!r} from byte {at}, "
+                                    f"expected {expected[at:at + 90]!r}")
             if errors.get(name):
                 problems.append(f"wrote to the error output {errors[name][:200]!r}")
             outcome.append((name, not problems, "; ".join(problems)))

@@ -130,23 +130,57 @@ PICKONE_REDIRECTED = [
 ]
 
 
-# The README's example scripts (examples/): keys fed to standard input, the
-# answer line they end with, and the exit status of the shell and cmd.exe forms.
-EXAMPLE_RUNS = [
+# The example scripts (examples/): keys fed to standard input (None: the
+# null device), the line they end with, and the exit status of the shell and
+# cmd.exe forms.
+BOX_RUNS = [
     ("yes", b"xy", b"Updating.\n", 0),
     ("no", b"N", b"Nothing changed.\n", 0),
     ("no answer", b"q", b"No answer.\n", 1),
+    ("input at an end", None, b"No answer.\n", 1),
+]
+MENU_RUNS = [
+    ("choice 1", b"1", b"Backing up.\n", 0),
+    ("choice 2", b"2", b"Restoring.\n", 0),
+    ("choice 3", b"3", b"Checking the disk.\n", 0),
+    ("choice 4", b"4", b"Cleaning up.\n", 0),
+    ("Escape", b"\x1b", b"Cancelled.\n", 0),
+    ("wrong keys, then a choice", b"x05 \rq4", b"Cleaning up.\n", 0),
+    ("wrong keys, then Escape", b"5x\x1b", b"Cancelled.\n", 0),
+    ("wrong keys, then the input ends", b"x5", b"No choice.\n", 1),
+    ("input at an end", None, b"No choice.\n", 1),
 ]
 
 
-# How the example's side bars, code 186, show in each character set.
+# How the examples' side bars, code 186, show in each character set.
 SIDE_BARS = {None: b"\xba", "utf-8": "\u2551".encode(), "iso-8859-1": b"|", "koi8-r": b"\xa1"}
 
 
-def example_output(answer, line_end=b"\n", charset=None):
-    border = b"+" + b"-" * 37 + b"+"
-    bar = SIDE_BARS[charset]
-    box = (b"  " + border + b"\n"
-           + b"  " + bar + b"  Proceed with the update? (Y/N)" + b" " * 5 + bar + b"\n"
-           + b"  " + border + b"\n")
-    return (box + answer).replace(b"\n", line_end)
+class Example:
+    """One example of examples/ in every home: its file in each, the rows of
+    its box (the column of the text, the text) and its runs."""
+
+    # The frame's corners, at columns 2 and 40.
+    LEFT, RIGHT = 2, 40
+
+    def __init__(self, files, rows, runs):
+        self.files, self.rows, self.runs = files, rows, runs
+
+    def output(self, answer, line_end=b"\n", charset=None):
+        """The box as the example draws it, then the answer line."""
+        border = b" " * self.LEFT + b"+" + b"-" * (self.RIGHT - self.LEFT - 1) + b"+\n"
+        bar = SIDE_BARS[charset]
+        box = border
+        for column, text in self.rows:
+            box += (b" " * self.LEFT + bar + b" " * (column - self.LEFT - 1) + text
+                    + b" " * (self.RIGHT - column - len(text)) + bar + b"\n")
+        box += border
+        return (box + answer).replace(b"\n", line_end)
+
+
+BOX = Example({"posix": "box.sh", "dos": "BOX.BAT", "windows": "box.cmd"},
+              [(5, b"Proceed with the update? (Y/N)")], BOX_RUNS)
+MENU = Example({"posix": "menu.sh", "dos": "MENU.BAT", "windows": "menu.cmd"},
+               [(5, b"Pick a task:"), (7, b"1  Back up"), (7, b"2  Restore"), (7, b"3  Check the disk"),
+                (7, b"4  Clean up"), (7, b"Esc  Cancel")], MENU_RUNS)
+EXAMPLES = [BOX, MENU]

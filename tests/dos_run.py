@@ -13,8 +13,8 @@ import shutil
 import subprocess
 import sys
 
-from cases import flank_cases, report
-from homes import example_runs, fresh_folder, require, standard_batch
+from cases import EXAMPLES, flank_cases, report
+from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
 
 DOSBOX_CONFIG = """\
 [sdl]
@@ -184,12 +184,15 @@ def screen_check(folder):
 def main(build, tools):
     dosbox = require("dosbox")
     build = pathlib.Path(build).resolve()
-    folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], "BOX.BAT")
+    folder = fresh_folder(build, "dostest", ["FLANK.COM", "PICKONE.COM"], [e.files["dos"] for e in EXAMPLES])
     for tool in TOOLS:
         shutil.copy(pathlib.Path(tools) / tool, folder / tool)
     batch = standard_batch(folder, "dos", PROGRAMS["FLANK"], PROGRAMS["PICKONE"])
     # COMMAND /C, as DOS takes no redirection for a batch file itself.
-    example_runs(batch, folder, b"COMMAND /C BOX.BAT", judge_status=False)
+    for example in EXAMPLES:
+        script = example.files["dos"]
+        example_runs(batch, folder, example, script, b"COMMAND /C " + script.encode(), judge_status=False)
+    recipes_judged = recipe_runs(batch, folder, "dos", b"COMMAND /C ")
     launched_runs(batch, folder, build)
     full_row_runs(batch)
     # Last: a PICKONE that misses its keys waits for ever.
@@ -209,7 +212,7 @@ def main(build, tools):
                        stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         print(f"DOSBox did not finish within {TIMEOUT} s")
-    return report(batch.judge(folder) + full_row_checks(folder) + [screen_check(folder)])
+    return report(batch.judge(folder) + recipes_judged() + full_row_checks(folder) + [screen_check(folder)])
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@ import shutil
 import sys
 
 from batch import Batch
-from cases import EXAMPLE_RUNS, PICKONE_REDIRECTED, example_output, flank_cases, quote_argument, usage
+from cases import PICKONE_REDIRECTED, flank_cases, quote_argument, usage
+from recipes import ENDS, batch_file, judge, shown_recipes
 
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 
@@ -23,14 +24,15 @@ def require(tool):
     sys.exit(SKIPPED)
 
 
-def fresh_folder(build, name, programs, example):
-    """An empty folder in the build tree with the programs and an example script copied in."""
+def fresh_folder(build, name, programs, examples):
+    """An empty folder in the build tree with the programs and example scripts copied in."""
     folder = build / name
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir()
     for program in programs:
         shutil.copy(build / program, folder / program)
-    shutil.copy(pathlib.Path(__file__).resolve().parent.parent / "examples" / example, folder / example)
+    for example in examples:
+        shutil.copy(pathlib.Path(__file__).resolve().parent.parent / "examples" / example, folder / example)
     return folder
 
 
@@ -53,11 +55,47 @@ def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):
     return batch
 
 
-def example_runs(batch, folder, command, judge_status, line_end=b"\r\n", errors=False, where=""):
-    """Runs the example batch file with each answer fed to standard input.
-    errors: its error output must stay empty; where: said in each run's name."""
-    for number, (name, keys, answer, status) in enumerate(EXAMPLE_RUNS, 1):
-        stdin = f"{batch.tag}E{number}.TXT"
-        (folder / stdin).write_bytes(keys)
-        batch.run(f"example batch file{where}, {name}", command, status if judge_status else None,
-                  example_output(answer, line_end), stdin=stdin, errors=errors)
+def example_runs(batch, folder, example, script, command, judge_status, line_end=b"\r\n", errors=False, where=""):
+    """Runs an example batch file (script, as command starts it) with each
+    answer fed to standard input. errors: its error output must stay empty;
+    where: said in each run's name."""
+    for number, (name, keys, answer, status) in enumerate(example.runs, 1):
+        stdin = "NUL"
+        if keys is not None:
+            # The DOS name's first letter keeps the examples' key files apart.
+            stdin = f"{batch.tag}{example.files['dos'][0]}{number}.TXT"
+            (folder / stdin).write_bytes(keys)
+        batch.run(f"{script}{where}, {name}", command, status if judge_status else None,
+                  example.output(answer, line_end), stdin=stdin, errors=errors)
+
+
+def recipe_runs(batch, folder, home, command, errors=False):
+    """Adds the home's shown recipes (tests/recipes.py), each as a batch file
+    of its own run by command, with each key it names as standard input and
+    with the input at an end. Returns a function that judges them once the
+    shell is done: no answer must take a branch of its own."""
+    recipes, results = shown_recipes(home)
+    runs = []
+    extension = "BAT" if home == "dos" else "CMD"
+    for number, recipe in enumerate(recipes, 1):
+        name = f"{batch.tag}RCP{number}.{extension}"
+        (folder / name).write_bytes(batch_file(recipe))
+        inputs = [(key, recipe.key_bytes(key)) for key in recipe.named] + [(ENDS[0], None), (ENDS[1], b"")]
+        outputs = {}
+        for index, (what, keys) in enumerate(inputs, 1):
+            stdin = "NUL"
+            if keys is not None:
+                stdin = f"{batch.tag}R{number}K{index}.TXT"
+                (folder / stdin).write_bytes(keys)
+            batch.run(f"recipe {recipe.name}, input {what!r}", command + name.encode(), None, stdin=stdin,
+                      errors=errors)
+            outputs[what] = folder / batch.checks[-1][2]
+        runs.append((recipe, outputs))
+
+    def judged():
+        outcome = list(results)
+        for recipe, outputs in runs:
+            outcome += judge(recipe, {what: path.read_bytes() if path.exists() else None
+                                      for what, path in outputs.items()})
+        return outcome
+    return judged

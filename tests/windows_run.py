@@ -13,8 +13,8 @@ import sys
 import time
 
 from batch import Batch
-from cases import flank_cases, quote_argument, report
-from homes import example_runs, fresh_folder, require, standard_batch
+from cases import EXAMPLES, flank_cases, quote_argument, report
+from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
 from panes import wait_for_echo, wait_for_file
 
 TIMEOUT = 180
@@ -67,20 +67,23 @@ def run_batch(wine, folder, batch, name, env):
 
 
 def example_batch_runs(wine, folder, env):
-    """box.cmd as a user runs it, with its error output kept: in its own
-    folder, and from another one, where it must find the programs beside
-    itself. A run that failed only because Wine's cmd missed a program makes
-    all of them run again; any other fault, a lost write or a word from FLANK
-    on the error output among them, is judged at once."""
+    """The example .cmd files as a user runs them, with their error output
+    kept: in their own folder, and from another one, where they must find
+    the programs beside themselves. A run that failed only because Wine's
+    cmd missed a program makes all of them run again; any other fault, a
+    lost write or a word from FLANK on the error output among them, is
+    judged at once."""
     away = folder / "elsewhere"
     away.mkdir(exist_ok=True)
     for attempt in range(1, EXAMPLE_TRIES + 1):
         outcome, missed = [], []
-        for where, tag, command in [(folder, f"X{attempt}", b"cmd.exe /c box.cmd"),
-                                    (away, f"A{attempt}", b"cmd.exe /c ..\\box.cmd")]:
+        for where, tag, prefix in [(folder, f"X{attempt}", ""), (away, f"A{attempt}", "..\\")]:
             batch = Batch(tag=tag)
-            example_runs(batch, where, command, judge_status=True, errors=True,
-                         where="" if where == folder else " from another folder")
+            for example in EXAMPLES:
+                script = example.files["windows"]
+                example_runs(batch, where, example, script, f"cmd.exe /c {prefix}{script}".encode(),
+                             judge_status=True, errors=True,
+                             where="" if where == folder else " from another folder")
             run_batch(wine, where, batch, f"{tag}.BAT", env)
             errors = batch.error_output(where)
             for name, ok, detail in batch.judge(where):
@@ -91,6 +94,20 @@ def example_batch_runs(wine, folder, env):
             return outcome
         print(f"Wine's cmd missed a program in {len(missed)} example runs: try {attempt} of {EXAMPLE_TRIES}")
     return outcome
+
+
+def recipe_batch_runs(wine, folder, env):
+    """The Windows README's recipes in cmd.exe, each with its error output
+    kept; run again, all of them, when Wine's cmd only missed a program."""
+    for attempt in range(1, EXAMPLE_TRIES + 1):
+        batch = Batch(tag=f"P{attempt}")
+        judged = recipe_runs(batch, folder, "windows", b"cmd.exe /c ", errors=True)
+        run_batch(wine, folder, batch, f"{batch.tag}.BAT", env)
+        missed = [said for said in batch.error_output(folder).values()
+                  if said and not WINE_MISSED_PROGRAM.sub(b"", said)]
+        if not missed or attempt == EXAMPLE_TRIES:
+            return batch.judge(folder) + judged()
+        print(f"Wine's cmd missed a program in a recipe run: try {attempt} of {EXAMPLE_TRIES}")
 
 
 def direct_runs(wine, folder, env, tools):
@@ -311,20 +328,24 @@ def single_byte_console_runs(folder, env):
 
 
 def caller_code_page_runs(folder, env):
-    """box.cmd switches the console to code page 437 for its box and puts
-    the caller's page back."""
-    (folder / "PAGE.KEY").write_bytes(b"N")
-    done = folder / "PAGE.TXT"
-    pane = Pane(folder, env, "flank-page")
-    try:
-        pane.start("wine cmd /c 'chcp 850 > nul & cmd /c box.cmd < PAGE.KEY > PAGE.OUT & "
-                   f"chcp > PAGE.PRT & ren PAGE.PRT {done.name}'; sleep {TIMEOUT}")
-        finished = wait_for_file(done, TIMEOUT)
-    finally:
-        pane.stop()
-    page = done.read_bytes() if finished else None
-    return [("example batch file keeps the caller's code page", page == b"Active code page: 850\r\n",
-             f"chcp after it said {page!r}")]
+    """The example .cmd files switch the console to code page 437 for their
+    box and put the caller's page back."""
+    results = []
+    for number, example in enumerate(EXAMPLES, 1):
+        script = example.files["windows"]
+        (folder / f"PAGE{number}.KEY").write_bytes(example.runs[0][1])
+        done = folder / f"PAGE{number}.TXT"
+        pane = Pane(folder, env, f"flank-page{number}")
+        try:
+            pane.start(f"wine cmd /c 'chcp 850 > nul & cmd /c {script} < PAGE{number}.KEY > PAGE{number}.OUT & "
+                       f"chcp > PAGE{number}.PRT & ren PAGE{number}.PRT {done.name}'; sleep {TIMEOUT}")
+            finished = wait_for_file(done, TIMEOUT)
+        finally:
+            pane.stop()
+        page = done.read_bytes() if finished else None
+        results.append((f"{script} keeps the caller's code page", page == b"Active code page: 850\r\n",
+                        f"chcp after it said {page!r}"))
+    return results
 
 
 def full_row_runs(folder, env):
@@ -786,7 +807,7 @@ def main(build, tools):
     wineserver = find_wineserver()
     require("tmux")
     build = pathlib.Path(build).resolve()
-    folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], "box.cmd")
+    folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], [e.files["windows"] for e in EXAMPLES])
     env = wine_environment(build)
     # The first start builds the prefix; let it settle before timing anything.
     subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
@@ -794,6 +815,7 @@ def main(build, tools):
     subprocess.run([wineserver, "-w"], env=env, timeout=TIMEOUT)
     results = batch_runs(wine, build, folder, env)
     results += example_batch_runs(wine, folder, env)
+    results += recipe_batch_runs(wine, folder, env)
     results += caller_code_page_runs(folder, env)
     results += direct_runs(wine, folder, env, tools)
     results += conversion_flag_runs(wine, folder, env, tools)
