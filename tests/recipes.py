@@ -39,7 +39,8 @@ NUMBER = re.compile(r"\b\d+\b")
 LABEL = re.compile(r"(?im)^\s*:(\w+)")
 GOTO = re.compile(r"(?i)\bgoto\s+:?(\w+)")
 ROFF_ESCAPES = {r"\-": "-", r"\(aq": "'", r"\(dq": '"', r"\e": "\\", r"\&": ""}
-ROFF_ESCAPE = re.compile(r"\\\[u([0-9A-F]{4,6})\]|\\\(..|\\.")
+# \[u0414] and the pages' string \*[u0414] both stand for the character.
+ROFF_ESCAPE = re.compile(r"\\\*?\[u([0-9A-F]{4,6})\]|\\\(..|\\.")
 
 
 class Recipe:
