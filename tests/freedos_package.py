@@ -54,7 +54,7 @@ def description_checks(text, build):
     name = f"{PACKAGE}.LSM"
     if b"\n" in text.replace(b"\r\n", b""):
         return [(f"{name} has CR LF line ends", False, "a line ends in LF alone")]
-    lines = text.decode("ascii").split("\r\n")
+    lines = text.decode("cp437").split("\r\n")
     results = [(f"{name} opens with Begin3 and closes with End", lines[:1] == ["Begin3"] and lines[-2:] == ["End", ""],
                 f"it opens with {lines[:1]} and closes with {lines[-2:]}")]
     fields = [tuple(part.strip() for part in line.split(":", 1)) for line in lines[1:-2]]
