@@ -1,6 +1,15 @@
 # What `cmake --install` puts where, and the package CPack makes, per home.
 set(CPACK_PACKAGE_NAME flank-pickone)
-set(CPACK_PACKAGE_VENDOR "The FLANK and PICKONE authors")
+# The authors and the licence text come from LICENSE alone.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+if(NOT licence_text MATCHES "^Copyright \\(c\\) ([0-9, -]+) ([^\n]+)\n\n(.*)\n$")
+    message(FATAL_ERROR "LICENSE does not open with its copyright line")
+endif()
+set(licence_years "${CMAKE_MATCH_1}")
+set(licence_holder "${CMAKE_MATCH_2}")
+set(licence_body "${CMAKE_MATCH_3}")
+set(licence_name ISC)
+set(CPACK_PACKAGE_VENDOR "${licence_holder}")
 # Packagers set their own, on the command line or, to outlast the --fresh
 # configures of the test command, in the environment. The default's domain
 # is reserved (RFC 2606) and never delivers.
@@ -53,37 +62,57 @@ endfunction()
 
 # Debian's machine-readable copyright file, from the one licence text.
 function(write_debian_copyright destination)
-    file(READ ${PROJECT_SOURCE_DIR}/LICENSE text)
-    if(NOT text MATCHES "^Copyright \\(c\\) ([^\n]+)\n\n(.*)\n$")
-        message(FATAL_ERROR "LICENSE does not open with its copyright line")
-    endif()
-    set(holder "${CMAKE_MATCH_1}")
-    set(body "${CMAKE_MATCH_2}")
     # The licence text as a continued field: blank lines become " .".
-    string(REPLACE "\n\n" "\n.\n" body "${body}")
+    string(REPLACE "\n\n" "\n.\n" body "${licence_body}")
     string(REPLACE "\n" "\n " body "${body}")
     file(WRITE ${destination}
         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
         "Upstream-Name: ${CPACK_PACKAGE_NAME}\n\n"
         "Files: *\n"
-        "Copyright: ${holder}\n"
-        "License: ISC\n"
+        "Copyright: ${licence_years} ${licence_holder}\n"
+        "License: ${licence_name}\n"
         " ${body}\n")
 endfunction()
 
 # The zips and the tarball are made by a script of ours (packaging/make_zip.py,
 # packaging/make_tarball.py), which fixes their entries' order, dates and
 # attributes; CPack only stages the files for it.
-function(package_by_script file_name extension script)
+# package_by_script(NAME SCRIPT [OPTIONS option...] ARCHIVES archive folder...):
+# each archive is made of one folder of the staged files, by the script with
+# those options; NAME is CPack's own for the staging.
+function(package_by_script file_name script)
+    cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "OPTIONS;ARCHIVES")
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(CPACK_GENERATOR External PARENT_SCOPE)
     set(CPACK_EXTERNAL_ENABLE_STAGING ON PARENT_SCOPE)
     set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/script_package.cmake PARENT_SCOPE)
     set(CPACK_PACKAGE_PYTHON ${Python3_EXECUTABLE} PARENT_SCOPE)
     set(CPACK_PACKAGE_MAKER ${PROJECT_SOURCE_DIR}/packaging/${script} PARENT_SCOPE)
-    set(CPACK_PACKAGE_EXTENSION ${extension} PARENT_SCOPE)
+    set(CPACK_PACKAGE_MAKER_OPTIONS ${ARG_OPTIONS} PARENT_SCOPE)
+    set(CPACK_PACKAGE_ARCHIVES ${ARG_ARCHIVES} PARENT_SCOPE)
     set(CPACK_PACKAGE_FILE_NAME ${file_name} PARENT_SCOPE)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF PARENT_SCOPE)
+endfunction()
+
+# The FreeDOS package's description, APPINFO\FLANKPIK.LSM: the version and
+# date every package has, CPack's summary, the authors and licence of
+# LICENSE and the packager's name.
+function(write_freedos_lsm destination)
+    string(TIMESTAMP entered_date "%Y-%m-%d" UTC)
+    string(CONCAT text
+        "Begin3\n"
+        "Title:          FLANK and PICKONE\n"
+        "Version:        ${PROJECT_VERSION}\n"
+        "Entered-date:   ${entered_date}\n"
+        "Description:    ${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
+        "Keywords:       batch, box, menu, key, errorlevel\n"
+        "Author:         ${licence_holder}\n"
+        "Maintained-by:  ${PACKAGE_MAINTAINER}\n"
+        "Platforms:      DOS, 386 or later\n"
+        "Copying-policy: ${licence_name}\n"
+        "End\n")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${destination} "${text}")
 endfunction()
 
 if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
@@ -92,7 +121,8 @@ if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
     configure_file(packaging/README-Linux.txt ${PROJECT_BINARY_DIR}/README @ONLY)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
     install(FILES man/flank.1 man/pickone.1 LICENSE ${PROJECT_BINARY_DIR}/README DESTINATION .)
-    package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR} tar.gz make_tarball.py)
+    set(name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+    package_by_script(${name} make_tarball.py ARCHIVES ${name}.tar.gz .)
 elseif(PLATFORM_HOME STREQUAL "posix")
     set(doc_dir share/doc/${CPACK_PACKAGE_NAME})
     write_debian_copyright(${PROJECT_BINARY_DIR}/copyright)
@@ -142,17 +172,33 @@ elseif(PLATFORM_HOME STREQUAL "posix")
 elseif(PLATFORM_HOME STREQUAL "dos")
     write_with_crlf(${PROJECT_SOURCE_DIR}/packaging/README-DOS.TXT ${PROJECT_BINARY_DIR}/README.TXT)
     write_with_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.TXT)
-    install(FILES ${PROJECT_BINARY_DIR}/FLANK.COM ${PROJECT_BINARY_DIR}/PICKONE.COM
-        ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT examples/BOX.BAT examples/MENU.BAT
-        DESTINATION .)
-    package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos zip make_zip.py)
+    # Every DOS example, so that a new one joins both zips.
+    file(GLOB examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.BAT)
+    set(programs ${PROJECT_BINARY_DIR}/FLANK.COM ${PROJECT_BINARY_DIR}/PICKONE.COM)
+    set(documents ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT ${examples})
+    # The plain zip, to unpack into a folder of one's own: all side by side,
+    # so the examples find the programs beside them.
+    install(FILES ${programs} ${documents} DESTINATION plain)
+    # The FreeDOS package, laid out as its package tools install it under
+    # the DOS folder: the programs in BIN, which is on PATH.
+    set(freedos_name FLANKPIK)
+    write_freedos_lsm(${PROJECT_BINARY_DIR}/${freedos_name}.LSM)
+    install(FILES ${PROJECT_BINARY_DIR}/${freedos_name}.LSM DESTINATION freedos/APPINFO)
+    install(FILES ${programs} DESTINATION freedos/BIN)
+    install(FILES ${documents} DESTINATION freedos/DOC/${freedos_name})
+    set(name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-dos)
+    package_by_script(${name} make_zip.py OPTIONS --dos-names
+        ARCHIVES ${name}.zip plain ${freedos_name}.ZIP freedos)
 elseif(PLATFORM_HOME STREQUAL "windows")
     write_with_crlf(${PROJECT_SOURCE_DIR}/packaging/README-Windows.txt ${PROJECT_BINARY_DIR}/README.txt)
     write_with_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt examples/box.cmd
-        examples/menu.cmd DESTINATION .)
-    package_by_script(${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows zip make_zip.py)
+    # Every cmd.exe example, so that a new one joins the zip.
+    file(GLOB examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.cmd)
+    install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt ${examples}
+        DESTINATION .)
+    set(name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows)
+    package_by_script(${name} make_zip.py ARCHIVES ${name}.zip .)
 endif()
 
 include(CPack)

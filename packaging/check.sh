@@ -1,9 +1,11 @@
 #!/bin/bash
 # Checks the packages that packaging/all.sh made in build/: lintian passes
-# the .deb, each zip carries the licence with CR LF line ends, the tarball
-# holds the static programs as built and nothing else, and a second
-# build of the same commit, in another folder under another clock and
-# umask, gives the same bytes in every program and package.
+# the .deb, each zip carries the licence with CR LF line ends, the FreeDOS
+# package has upper-case 8.3 names, its LSM fields and its files where its
+# package tools want them, the tarball holds the static programs as built
+# and nothing else, and a second build of the same commit, in another
+# folder under another clock and umask, gives the same bytes in every
+# program and package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +30,9 @@ for entry in dos.zip:LICENSE.TXT windows.zip:LICENSE.txt; do
     unzip -p $zip_file "${entry#*:}" | cmp - "$crlf_licence"
     echo "${entry#*:} in $(basename $zip_file)"
 done
+
+echo "=== FreeDOS package"
+python3 tests/freedos_package.py --layout build/dos build/packages/FLANKPIK.ZIP
 
 echo "=== tarball"
 tarball=$(ls build/packages/flank-pickone-*-linux-*.tar.gz)

@@ -2,7 +2,8 @@
 # try-fresh-root.sh [SUITE...]: tries HEAD as a newcomer would on a brand-new
 # Debian of each suite (bookworm, trixie and sid without one). Builds a
 # minimal root with mmdebstrap, runs the README's build and test commands
-# there verbatim as a normal user with sudo, then its install, for that user
+# there verbatim as a normal user with sudo, then the static tarball's
+# install commands from its README, then the README's install, for that user
 # and through sudo, then .ci/run as root in a clone of its own, and prints a
 # table: for each step the packages it added, what apt fetched, the disk the
 # root then takes (less the build folders, counted apart), its time and
@@ -59,6 +60,14 @@ test_command=$(readme_command "## Test")
 install_command=$(readme_command "## Install")
 if [ -z "$build_command" ] || [ -z "$test_command" ] || [ -z "$install_command" ]; then
     echo "$0: the README's Build, Test and Install commands were not found" >&2
+    exit 1
+fi
+# The static tarball's README: the indented block after "To install".
+tarball_install=$(awk '/^To install/ { found = 1; next }
+    found && /^  / { print substr($0, 3); inside = 1; next }
+    inside { exit }' "$source_dir/packaging/README-Linux.txt")
+if [ -z "$tarball_install" ]; then
+    echo "$0: packaging/README-Linux.txt gives no install commands" >&2
     exit 1
 fi
 
@@ -184,6 +193,21 @@ for suite in "${suites[@]}"; do
         summaries+=("$suite, the README's build and test commands:"
             "  +$added packages, $(size "$download") fetched, $(size $((step_disk - base_disk))) of disk,"
             "  $(size "$(build_bytes)") of build folders, $((time + step_seconds)) s")
+        # The tarball's install as its README gives it, through sudo, while
+        # /usr/local/share/man/man1 is missing, as on a fresh system; what it
+        # installed goes again, so that the README's install below starts
+        # from the same /usr/local.
+        printf '%s\n' "$tarball_install" > "$root/home/$user/tarball-install.sh"
+        step tarball as_user "{ test ! -e /usr/local/share/man/man1 ||
+                { echo 'man1 is there already: nothing to try'; false; }; } &&
+            cmake --workflow --preset static-tarball > /dev/null &&
+            rm -rf ~/tarball && mkdir ~/tarball &&
+            tar -xzf build/packages/flank-pickone-*-linux-*.tar.gz -C ~/tarball &&
+            (cd ~/tarball/flank-pickone-* && sudo sh -e ~/tarball-install.sh) &&
+            test -x /usr/local/bin/flank && test -x /usr/local/bin/pickone &&
+            test -f /usr/local/share/man/man1/flank.1 && test -f /usr/local/share/man/man1/pickone.1 &&
+            sudo rm /usr/local/bin/flank /usr/local/bin/pickone /usr/local/share/man/man1/*.1 &&
+            sudo rmdir /usr/local/share/man/man1" || true
         # The README's install for the user and, through sudo, for everyone;
         # after that the build folder must still be the user's alone, so that
         # packaging runs as the user; and man (from man-db) finds the pages.
