@@ -193,6 +193,10 @@ for suite in "${suites[@]}"; do
         summaries+=("$suite, the README's build and test commands:"
             "  +$added packages, $(size "$download") fetched, $(size $((step_disk - base_disk))) of disk,"
             "  $(size "$(build_bytes)") of build folders, $((time + step_seconds)) s")
+        # The try that ends the build command, as the newcomer saw it.
+        locale_seen=$(as_user 'echo "LANG=${LANG-unset} LC_ALL=${LC_ALL-unset} LC_CTYPE=${LC_CTYPE-unset}"' ||
+            echo "locale not known")
+        summaries+=("  the try, with $locale_seen, printed:" "  $(tail -n 1 "$work/build.log")")
         # The tarball's install as its README gives it, through sudo, while
         # /usr/local/share/man/man1 is missing, as on a fresh system; what it
         # installed goes again, so that the README's install below starts
