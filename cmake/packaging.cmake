@@ -55,6 +55,8 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 
 # The DOS and Windows readers get CR LF line ends.
 function(write_with_crlf source destination)
+    # An edited source configures again, or the packages would keep the old text.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file(READ ${source} text)
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${destination} "${text}")

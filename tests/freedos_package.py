@@ -19,7 +19,7 @@ import time
 import zipfile
 
 from batch import Batch
-from cases import EXAMPLE_RUNS, example_output, report
+from cases import BOX_RUNS, EXAMPLES, report
 from dos_run import DOSBOX_CONFIG, TIMEOUT
 from homes import require
 from packages import cpack_setting, make_packages
@@ -101,13 +101,16 @@ def example_runs(folder):
     plain = Batch("P")
     installed = Batch("I")
     pairs = []
+    known = {e.files["dos"]: e for e in EXAMPLES}
     for example in examples():
-        for number, (answer_name, keys, answer, _) in enumerate(EXAMPLE_RUNS, 1):
-            # The BOX example's output is known; any other must match its plain run.
-            expected = example_output(answer, b"\r\n") if example == "BOX.BAT" else None
+        # A known example's output is known; any other must match its plain run.
+        shown = known.get(example)
+        for number, (answer_name, keys, answer, _) in enumerate(shown.runs if shown else BOX_RUNS, 1):
+            expected = shown.output(answer, b"\r\n") if shown else None
             stdin = f"{pathlib.Path(example).stem[:6]}{number}.KEY"
-            (folder / PLAIN_FOLDER / stdin).write_bytes(keys)
-            (folder / stdin).write_bytes(keys)
+            # No keys at all: an empty file, whose input is at an end at once.
+            (folder / PLAIN_FOLDER / stdin).write_bytes(keys or b"")
+            (folder / stdin).write_bytes(keys or b"")
             name = f"{example} {answer_name}"
             plain.run(f"{name}, from the plain zip's folder", f"COMMAND /C {example}".encode(), None, expected,
                       stdin=stdin)
