@@ -58,3 +58,14 @@ def state_becomes(pid, states, timeout):
             return False
         time.sleep(0.005)
     return True
+
+
+def status_or_hung(process, timeout):
+    """The process's exit status, or "hung" (and it is killed) when it has
+    not ended within timeout seconds."""
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return "hung"

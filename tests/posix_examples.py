@@ -19,7 +19,7 @@ import time
 
 from cases import BOX, EXAMPLES, MENU, report
 from locales import make_locales
-from panes import wait_for_echo, wait_for_file
+from panes import status_or_hung, wait_for_echo, wait_for_file
 
 EXAMPLE_FOLDER = pathlib.Path(__file__).resolve().parent.parent / "examples"
 PROGRAMS = ["flank", "pickone"]
@@ -190,12 +190,7 @@ def typed_run(command, keys, env):
         for chunk in keys:
             os.write(master, chunk)
             read_for(KEY_PAUSE)
-        try:
-            status = process.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            status = "hung"
+        status = status_or_hung(process, TIMEOUT)
         read_for(0.2)
     finally:
         os.close(master)

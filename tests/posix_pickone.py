@@ -21,7 +21,7 @@ from job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
 from locales import make_locales, missing_utf8_environment, no_locale_environment
-from panes import process_state, state_becomes, wait_for_echo, wait_for_file
+from panes import process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file
 
 PROGRAM = None
 # The first real-time signal of the C library PICKONE was built with, and
@@ -102,12 +102,7 @@ class Terminal:
 
     def finish(self):
         """Waits for the end; returns the status (negative: killed by that signal)."""
-        try:
-            status = self.process.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            status = "hung"
+        status = status_or_hung(self.process, TIMEOUT)
         self.modes = termios.tcgetattr(self.master)
         while select.select([self.master], [], [], 0.05)[0]:
             try:
@@ -703,11 +698,7 @@ def terminal_gone(results):
         term = Terminal("y", ignored=[signal.SIGHUP], stderr=errors)
         term.wait_until_taken()
         os.close(term.master)
-        try:
-            status = term.process.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            term.process.kill()
-            status = "hung"
+        status = status_or_hung(term.process, TIMEOUT)
         errors.seek(0)
         said = errors.read()
     problems = [] if status == 255 else [f"status {status}, expected 255"]
@@ -964,12 +955,7 @@ def redirected(results):
     process = subprocess.Popen([PROGRAM, "y"], stdin=read, env=BYTES)
     time.sleep(0.5)
     os.write(write, b"y")
-    try:
-        status = process.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-        status = "hung"
+    status = status_or_hung(process, TIMEOUT)
     cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (cpu_after.ru_utime + cpu_after.ru_stime) - (cpu_before.ru_utime + cpu_before.ru_stime)
     os.close(read)
