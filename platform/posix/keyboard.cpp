@@ -5,8 +5,8 @@
 
 #include "platform/console.h"
 #include "platform/posix/errors.h"
-#include "platform/posix/key_reader.h"
-#include "platform/posix/terminfo.h"
+#include "platform/posix/keys/key_reader.h"
+#include "platform/posix/keys/terminfo.h"
 
 #include <cerrno>
 #include <csignal>

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
-#include "platform/posix/key_reader.h"
+#include "platform/posix/keys/key_reader.h"
 
 #include <cstddef>
 #include <cstdint>

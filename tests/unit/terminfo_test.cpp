@@ -1,5 +1,5 @@
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/terminfo.h"
+#include "platform/posix/keys/key_decoder.h"
+#include "platform/posix/keys/terminfo.h"
 #include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/terminfo.h"
+#include "platform/posix/keys/terminfo.h"
 
 #include <cerrno>
 #include <cstdlib>
