@@ -55,7 +55,7 @@ Input input_kind = Input::unknown;
 termios found_mode;
 volatile sig_atomic_t terminal_taken = 0;
 bool terminal_lost = false;  // a background group no shell can resume
-KeyTable key_table;
+constinit KeyTable key_table;
 constinit KeyReader reader(key_table);
 
 bool in_foreground()
@@ -289,7 +289,7 @@ void start()
     // The terminal's own rows first; nothing is sent to it, so it stays in
     // the keypad mode it was found in and the built-in rows cover both.
     learn_terminal_keys(std::getenv("TERM"), key_table);
-    key_table.add_built_in_rows();
+    key_table.use_built_in_rows();
     reader.decode_terminal(sequence_wait_from(std::getenv("ESCDELAY")));
     input_kind = Input::terminal;
     prepare_signals();

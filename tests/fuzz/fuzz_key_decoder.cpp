@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyTable table;
     int rows = 0;
     std::size_t const start = read_rows(data, size, table, rows);
-    table.add_built_in_rows();
+    table.use_built_in_rows();
     KeyReader reader(table);
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase_character);

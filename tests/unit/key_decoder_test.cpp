@@ -21,7 +21,7 @@ struct DecoderCase {
 KeyTable built_in_table()
 {
     KeyTable table;
-    table.add_built_in_rows();
+    table.use_built_in_rows();
     return table;
 }
 

@@ -40,7 +40,7 @@ public:
     {
         KeyTable table;
         add_terminfo_rows(keys_, table);
-        table.add_built_in_rows();
+        table.use_built_in_rows();
         return table;
     }
 
