@@ -110,12 +110,13 @@ bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName 
         return false;
     // Taken but never found: a built-in row holds against the rows added
     // after them.
-    KeyPrefix built_in_only = first(sequence[0]);
-    built_in_only.own_ = 0;
-    for (std::size_t i = 1; i < length; ++i)
-        built_in_only = built_in_only.then(sequence[i]);
-    if (built_in_only.row())
-        return true;
+    if (built_in_nodes_ == built_in.nodes) {
+        unsigned short node = built_in.first[sequence[0]];
+        for (std::size_t i = 1; i < length; ++i)
+            node = longer_node(built_in.nodes, node, sequence[i]);
+        if (built_in.nodes[node].has_row)
+            return true;
+    }
     return own_.add(sequence, length, KeyRow{key, static_cast<unsigned char>(modifiers)});
 }
 
