@@ -62,15 +62,27 @@ struct KeyTree {
     unsigned short first[256] = {};
     KeyNode nodes[capacity] = {};
     std::size_t count = 1;
+    // The sequence added last, and its nodes: an entry's rows come in runs
+    // that share their first bytes and go up in the next, so that the walk
+    // down the tree starts where the last one left off.
+    unsigned char last[longest_key_sequence] = {};
+    unsigned short path[longest_key_sequence] = {};
+    std::size_t last_length = 0;
 
     // False when there is no room. A sequence already there keeps its row.
     constexpr bool add(const unsigned char* sequence, std::size_t length, KeyRow row)
     {
-        if (length == 0 || count + length > capacity)
+        if (length == 0 || length > longest_key_sequence || count + length > capacity)
             return false;
-        unsigned short* link = &first[sequence[0]];
-        for (std::size_t i = 0;;) {
+        std::size_t same = 0;
+        while (same < length && same < last_length && sequence[same] == last[same])
+            ++same;
+        for (std::size_t i = same; i < length; ++i) {
             unsigned char const byte = sequence[i];
+            unsigned short* link = i == 0 ? &first[byte] : &nodes[path[i - 1]].longer;
+            // Past the last sequence's node here, which comes before this one.
+            if (i == same && i > 0 && i < last_length && last[i] < byte)
+                link = &nodes[path[i]].next;
             while (*link != 0 && nodes[*link].byte < byte)
                 link = &nodes[*link].next;
             if (*link == 0 || nodes[*link].byte != byte) {
@@ -78,11 +90,11 @@ struct KeyTree {
                 nodes[made] = KeyNode{byte, false, KeyRow{}, 0, *link};
                 *link = made;
             }
-            if (++i == length)
-                break;
-            link = &nodes[*link].longer;
+            path[i] = *link;
+            last[i] = byte;
         }
-        KeyNode& node = nodes[*link];
+        last_length = length;
+        KeyNode& node = nodes[path[length - 1]];
         if (!node.has_row) {
             node.has_row = true;
             node.row = row;
