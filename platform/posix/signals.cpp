@@ -1,0 +1,155 @@
+#include "platform/posix/signals.h"
+
+#include "platform/posix/terminal.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Signals whose default action ends the process and which come from
+// outside: the handler notes them, the wait for a key acts on them.
+constexpr int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGPIPE,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Raised by the instruction that failed, so they cannot wait: the handler
+// puts the terminal back at once. Never blocked.
+constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+sigset_t noted_signals;  // caught, and blocked except inside pselect
+sigset_t caught_signals;  // noted or faults, unless ignored when we started
+sigset_t open_mask;  // the mask while waiting or stopped: ours all open
+struct sigaction found_actions[NSIG];
+volatile sig_atomic_t signal_arrived[NSIG];
+volatile sig_atomic_t any_signal_arrived = 0;
+
+void note_signal(int number)
+{
+    signal_arrived[number] = 1;
+    any_signal_arrived = 1;
+}
+
+void on_fault(int number, siginfo_t* info, void*)
+{
+    restore_terminal();
+    sigaction(number, &found_actions[number], nullptr);
+    // A real fault comes again on return and ends us as it would have
+    // (a core, or a sanitizer's report); one sent by a process (a code of
+    // zero or less) has to be raised again.
+    if (info->si_code <= 0)
+        raise(number);
+}
+
+template <typename Action>
+void for_each_caught(Action action)
+{
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) == 1)
+            action(number);
+    }
+}
+
+struct sigaction our_action(int number)
+{
+    struct sigaction action {};
+    sigfillset(&action.sa_mask);
+    if (sigismember(&noted_signals, number) == 1) {
+        action.sa_handler = note_signal;
+    } else {
+        action.sa_sigaction = on_fault;
+        action.sa_flags = SA_SIGINFO;
+    }
+    return action;
+}
+
+} // namespace
+
+void take_signals()
+{
+    sigemptyset(&noted_signals);
+    for (int number : ending_signals)
+        sigaddset(&noted_signals, number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        sigaddset(&noted_signals, number);
+    for (int number : stop_signals)
+        sigaddset(&noted_signals, number);
+    sigaddset(&noted_signals, SIGCONT);
+    caught_signals = noted_signals;
+    for (int number : fault_signals)
+        sigaddset(&caught_signals, number);
+
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) != 1)
+            continue;
+        sigaction(number, nullptr, &found_actions[number]);
+        // Ignored when we started (a background job): left so.
+        if (found_actions[number].sa_handler == SIG_IGN) {
+            sigdelset(&caught_signals, number);
+            sigdelset(&noted_signals, number);
+        }
+    }
+
+    sigprocmask(SIG_BLOCK, nullptr, &open_mask);
+    for_each_caught([](int number) { sigdelset(&open_mask, number); });
+    catch_signals();
+}
+
+// Ours: noted signals wait for the check between waits.
+void catch_signals()
+{
+    sigprocmask(SIG_BLOCK, &noted_signals, nullptr);
+    for_each_caught([](int number) {
+        struct sigaction const action = our_action(number);
+        sigaction(number, &action, nullptr);
+    });
+}
+
+// While stopped or waiting to be foregrounded the terminal is not ours, and
+// every signal acts as it did before we started: one that ends us does so
+// as soon as we are continued (kill and timeout send SIGCONT after it),
+// with no handler of ours that would only stop us again.
+void release_signals()
+{
+    for_each_caught([](int number) { sigaction(number, &found_actions[number], nullptr); });
+    sigprocmask(SIG_SETMASK, &open_mask, nullptr);
+}
+
+const sigset_t& signal_wait_mask()
+{
+    return open_mask;
+}
+
+bool take_any_signal()
+{
+    bool const got = any_signal_arrived;
+    any_signal_arrived = 0;
+    return got;
+}
+
+bool take_signal(int number)
+{
+    bool const got = signal_arrived[number];
+    signal_arrived[number] = 0;
+    return got;
+}
+
+void die_by(int number)
+{
+    restore_terminal();
+    signal(number, SIG_DFL);
+    raise(number);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    _exit(128 + number);
+}
