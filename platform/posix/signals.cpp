@@ -87,20 +87,32 @@ void take_signals()
     for (int number : fault_signals)
         sigaddset(&caught_signals, number);
 
-    for (int number = 1; number < NSIG; ++number) {
-        if (sigismember(&caught_signals, number) != 1)
-            continue;
-        sigaction(number, nullptr, &found_actions[number]);
-        // Ignored when we started (a background job): left so.
+    sigset_t found_mask;
+    sigprocmask(SIG_BLOCK, &noted_signals, &found_mask);
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    bool any_ignored = false;
+    for_each_caught([&](int number) {
+        struct sigaction const action = our_action(number);
+        sigaction(number, &action, &found_actions[number]);
+        // Ignored when we started (a background job): put back and left so,
+        // which also drops it if it came in between. Rare enough for the
+        // second call.
         if (found_actions[number].sa_handler == SIG_IGN) {
+            sigaction(number, &found_actions[number], nullptr);
             sigdelset(&caught_signals, number);
             sigdelset(&noted_signals, number);
+            if (sigismember(&found_mask, number) != 1)
+                sigaddset(&ignored, number);
+            any_ignored = true;
         }
-    }
+    });
+    // An ignored signal keeps the mask it was found with.
+    if (any_ignored)
+        sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
 
-    sigprocmask(SIG_BLOCK, nullptr, &open_mask);
+    open_mask = found_mask;
     for_each_caught([](int number) { sigdelset(&open_mask, number); });
-    catch_signals();
 }
 
 // Ours: noted signals wait for the check between waits.

@@ -10,8 +10,8 @@
 // the terminal goes back first, and is taken again once we are continued.
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// Catches them for the first time, noting the actions found so that
-// release_signals can put them back.
+// Catches them for the first time: each call that sets our action gives
+// back the one found, so that release_signals can put it back.
 void take_signals();
 // Catches them again, after release_signals.
 void catch_signals();
