@@ -108,8 +108,8 @@ bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName 
 {
     if (length == 0 || length > longest_key_sequence)
         return false;
-    // Taken but never found: a built-in row holds against the rows added
-    // after them.
+    // Taken but never found: a built-in row holds against a row added
+    // after it.
     if (built_in_nodes_ == built_in.nodes) {
         unsigned short node = built_in.first[sequence[0]];
         for (std::size_t i = 1; i < length; ++i)
