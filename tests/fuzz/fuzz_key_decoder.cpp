@@ -64,13 +64,20 @@ bool is_letter(int key)
 }
 
 struct ListedRow {
-    std::vector<unsigned char> bytes;
+    unsigned char bytes[longest_key_sequence];
+    std::size_t length;
     PcKeyName key;
     unsigned modifiers;
 };
 
+// The rows taken, as a plain list.
+struct RowList {
+    ListedRow rows[most_rows];
+    int count = 0;
+};
+
 // Takes rows off the front of the input: a length, the bytes, a key byte.
-std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& table, std::vector<ListedRow>& list)
+std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& table, RowList& list)
 {
     if (size == 0)
         return 0;
@@ -84,8 +91,13 @@ std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& tabl
             return size;
         auto const key = static_cast<PcKeyName>(data[used + length] % key_names);
         auto const modifiers = static_cast<unsigned>(data[used + length] >> 5);
-        if (table.add(data + used, length, key, modifiers))
-            list.push_back({std::vector<unsigned char>(data + used, data + used + length), key, modifiers});
+        if (table.add(data + used, length, key, modifiers)) {
+            ListedRow& listed = list.rows[list.count++];
+            std::copy(data + used, data + used + length, listed.bytes);
+            listed.length = length;
+            listed.key = key;
+            listed.modifiers = modifiers;
+        }
         used += length + 1;
     }
     return used;
@@ -93,15 +105,15 @@ std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& tabl
 
 // The table against a plain list of its rows, where the first of a
 // sequence holds: for sequence, the row found and whether one goes on.
-void check_look_up(const KeyTable& table, const std::vector<ListedRow>& list, const unsigned char* sequence,
-                   std::size_t length)
+void check_look_up(const KeyTable& table, const RowList& list, const unsigned char* sequence, std::size_t length)
 {
     const ListedRow* first = nullptr;
     bool longer = false;
-    for (const ListedRow& row : list) {
-        if (row.bytes.size() < length || !std::equal(sequence, sequence + length, row.bytes.begin()))
+    for (int i = 0; i < list.count; ++i) {
+        const ListedRow& row = list.rows[i];
+        if (row.length < length || !std::equal(sequence, sequence + length, row.bytes))
             continue;
-        if (row.bytes.size() > length)
+        if (row.length > length)
             longer = true;
         else if (!first)
             first = &row;
@@ -114,13 +126,14 @@ void check_look_up(const KeyTable& table, const std::vector<ListedRow>& list, co
 }
 
 // Every start of every row, and of the typed bytes.
-void check_look_ups(const KeyTable& table, const std::vector<ListedRow>& list, const std::uint8_t* typed,
-                    std::size_t size)
+void check_look_ups(const KeyTable& table, const RowList& list, const std::uint8_t* typed, std::size_t size)
 {
     constexpr std::size_t starts_typed = 4;
-    for (const ListedRow& row : list) {
-        for (std::size_t length = 1; length <= row.bytes.size(); ++length)
-            check_look_up(table, list, row.bytes.data(), length);
+    if (list.count == 0)
+        return;
+    for (int i = 0; i < list.count; ++i) {
+        for (std::size_t length = 1; length <= list.rows[i].length; ++length)
+            check_look_up(table, list, list.rows[i].bytes, length);
     }
     for (std::size_t start = 0; start < size && start < starts_typed; ++start) {
         for (std::size_t length = 1; length <= longest_key_sequence && start + length <= size; ++length)
@@ -232,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
     use_character_set(utf8 ? CharacterSet::utf8 : CharacterSet::code_page_437);
     KeyTable table;
-    std::vector<ListedRow> list;
+    RowList list;
     std::size_t const start = read_rows(data, size, table, list);
     int const rows = size > 0 ? data[0] % (most_rows + 1) : 0;
     check_look_ups(table, list, data + start, size - start);
