@@ -171,12 +171,6 @@ void KeyDecoder::drop()
     end_sequence();
 }
 
-bool KeyDecoder::starts_row(unsigned char byte) const
-{
-    KeyPrefix const rows = table_->first(byte);
-    return rows.goes_on() || rows.row() != nullptr;
-}
-
 bool KeyDecoder::feed(unsigned char byte)
 {
     delivered_ = false;
@@ -196,6 +190,10 @@ void KeyDecoder::step(unsigned char byte)
 
 void KeyDecoder::start(unsigned char byte)
 {
+    if (!table_->starts_row(byte)) {
+        deliver_character(byte);
+        return;
+    }
     KeyPrefix const rows = table_->first(byte);
     const KeyRow* const row = rows.row();
     if (!rows.goes_on()) {
@@ -269,7 +267,7 @@ void KeyDecoder::give_back()
 void KeyDecoder::escape_without_row(unsigned char byte)
 {
     if (seen_ == 2) {
-        if (starts_row(byte)) {
+        if (table_->starts_row(byte)) {
             // Escape before a key's own sequence: Alt with that key.
             if (alt_)
                 deliver(one(escape));

@@ -68,7 +68,6 @@ private:
     Syntax take_syntax(unsigned char byte);
     void syntax_step(unsigned char byte);
     void finish_by_syntax(unsigned char final_byte);
-    bool starts_row(unsigned char byte) const;
     void deliver_row(const KeyRow& row, unsigned modifiers);
     void deliver_character(unsigned char byte);
     void deliver(KeyBytes key);

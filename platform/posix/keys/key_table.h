@@ -161,6 +161,8 @@ public:
         return prefix;
     }
 
+    // Whether any row starts with byte: most bytes typed are characters.
+    bool starts_row(unsigned char byte) const { return (own_.first[byte] | built_in_first_[byte]) != 0; }
     const KeyRow* find(const unsigned char* sequence, std::size_t length) const;
     // Whether a row is longer than sequence and starts with it.
     bool extends(const unsigned char* sequence, std::size_t length) const;
