@@ -27,6 +27,9 @@ constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSE
 
 sigset_t noted_signals;  // caught, and blocked except inside pselect
 sigset_t caught_signals;  // noted or faults, unless ignored when we started
+int caught_numbers[NSIG];  // the same, in order
+int caught_count = 0;
+struct sigaction noting, faulting;  // our actions
 sigset_t open_mask;  // the mask while waiting or stopped: ours all open
 struct sigaction found_actions[NSIG];
 volatile sig_atomic_t signal_arrived[NSIG];
@@ -52,23 +55,13 @@ void on_fault(int number, siginfo_t* info, void*)
 template <typename Action>
 void for_each_caught(Action action)
 {
-    for (int number = 1; number < NSIG; ++number) {
-        if (sigismember(&caught_signals, number) == 1)
-            action(number);
-    }
+    for (int i = 0; i < caught_count; ++i)
+        action(caught_numbers[i]);
 }
 
-struct sigaction our_action(int number)
+const struct sigaction& our_action(int number)
 {
-    struct sigaction action {};
-    sigfillset(&action.sa_mask);
-    if (sigismember(&noted_signals, number) == 1) {
-        action.sa_handler = note_signal;
-    } else {
-        action.sa_sigaction = on_fault;
-        action.sa_flags = SA_SIGINFO;
-    }
-    return action;
+    return sigismember(&noted_signals, number) == 1 ? noting : faulting;
 }
 
 } // namespace
@@ -87,14 +80,21 @@ void take_signals()
     for (int number : fault_signals)
         sigaddset(&caught_signals, number);
 
+    sigfillset(&noting.sa_mask);
+    noting.sa_handler = note_signal;
+    sigfillset(&faulting.sa_mask);
+    faulting.sa_sigaction = on_fault;
+    faulting.sa_flags = SA_SIGINFO;
+
     sigset_t found_mask;
     sigprocmask(SIG_BLOCK, &noted_signals, &found_mask);
     sigset_t ignored;
     sigemptyset(&ignored);
     bool any_ignored = false;
-    for_each_caught([&](int number) {
-        struct sigaction const action = our_action(number);
-        sigaction(number, &action, &found_actions[number]);
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) != 1)
+            continue;
+        sigaction(number, &our_action(number), &found_actions[number]);
         // Ignored when we started (a background job): put back and left so,
         // which also drops it if it came in between. Rare enough for the
         // second call.
@@ -105,8 +105,10 @@ void take_signals()
             if (sigismember(&found_mask, number) != 1)
                 sigaddset(&ignored, number);
             any_ignored = true;
+        } else {
+            caught_numbers[caught_count++] = number;
         }
-    });
+    }
     // An ignored signal keeps the mask it was found with.
     if (any_ignored)
         sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
@@ -119,10 +121,7 @@ void take_signals()
 void catch_signals()
 {
     sigprocmask(SIG_BLOCK, &noted_signals, nullptr);
-    for_each_caught([](int number) {
-        struct sigaction const action = our_action(number);
-        sigaction(number, &action, nullptr);
-    });
+    for_each_caught([](int number) { sigaction(number, &our_action(number), nullptr); });
 }
 
 // While stopped or waiting to be foregrounded the terminal is not ours, and
