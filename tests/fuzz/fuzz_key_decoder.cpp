@@ -5,12 +5,14 @@
 // UTF-8 (bit 3). The keys come through the program's own loop, KeyReader.
 // After any input, once the wait has run out, a listed key typed next is
 // answered. In a byte console with the built-in rows alone, a byte typed
-// outside a sequence is itself, and a sequence never leaks letters.
+// outside a sequence is itself, and a sequence never leaks letters. The
+// table's own rows answer every look-up as a plain list of them would.
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
-#include "platform/posix/key_reader.h"
+#include "platform/posix/keys/key_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,15 +63,26 @@ bool is_letter(int key)
     return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
 }
 
+struct ListedRow {
+    unsigned char bytes[longest_key_sequence];
+    std::size_t length;
+    PcKeyName key;
+    unsigned modifiers;
+};
+
+// The rows taken, as a plain list.
+struct RowList {
+    ListedRow rows[most_rows];
+    int count = 0;
+};
+
 // Takes rows off the front of the input: a length, the bytes, a key byte.
-std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& table, int& rows)
+std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& table, RowList& list)
 {
-    if (size == 0) {
-        rows = 0;
+    if (size == 0)
         return 0;
-    }
     std::size_t used = 1;
-    rows = data[0] % (most_rows + 1);
+    int const rows = data[0] % (most_rows + 1);
     for (int row = 0; row < rows; ++row) {
         if (used >= size)
             return size;
@@ -78,10 +91,54 @@ std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& tabl
             return size;
         auto const key = static_cast<PcKeyName>(data[used + length] % key_names);
         auto const modifiers = static_cast<unsigned>(data[used + length] >> 5);
-        table.add(data + used, length, key, modifiers);
+        if (table.add(data + used, length, key, modifiers)) {
+            ListedRow& listed = list.rows[list.count++];
+            std::copy(data + used, data + used + length, listed.bytes);
+            listed.length = length;
+            listed.key = key;
+            listed.modifiers = modifiers;
+        }
         used += length + 1;
     }
     return used;
+}
+
+// The table against a plain list of its rows, where the first of a
+// sequence holds: for sequence, the row found and whether one goes on.
+void check_look_up(const KeyTable& table, const RowList& list, const unsigned char* sequence, std::size_t length)
+{
+    const ListedRow* first = nullptr;
+    bool longer = false;
+    for (int i = 0; i < list.count; ++i) {
+        const ListedRow& row = list.rows[i];
+        if (row.length < length || !std::equal(sequence, sequence + length, row.bytes))
+            continue;
+        if (row.length > length)
+            longer = true;
+        else if (!first)
+            first = &row;
+    }
+    const KeyRow* const found = table.find(sequence, length);
+    require((found != nullptr) == (first != nullptr));
+    if (found)
+        require(found->key == first->key && found->modifiers == first->modifiers);
+    require(table.extends(sequence, length) == longer);
+}
+
+// Every start of every row, and of the typed bytes.
+void check_look_ups(const KeyTable& table, const RowList& list, const std::uint8_t* typed, std::size_t size)
+{
+    constexpr std::size_t starts_typed = 4;
+    if (list.count == 0)
+        return;
+    for (int i = 0; i < list.count; ++i) {
+        for (std::size_t length = 1; length <= list.rows[i].length; ++length)
+            check_look_up(table, list, list.rows[i].bytes, length);
+    }
+    for (std::size_t start = 0; start < size && start < starts_typed; ++start) {
+        for (std::size_t length = 1; length <= longest_key_sequence && start + length <= size; ++length)
+            check_look_up(table, list, typed + start, length);
+    }
 }
 
 // A key of the list that no row starts with, so that it is a key alone.
@@ -188,9 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
     use_character_set(utf8 ? CharacterSet::utf8 : CharacterSet::code_page_437);
     KeyTable table;
-    int rows = 0;
-    std::size_t const start = read_rows(data, size, table, rows);
-    table.add_built_in_rows();
+    RowList list;
+    std::size_t const start = read_rows(data, size, table, list);
+    int const rows = size > 0 ? data[0] % (most_rows + 1) : 0;
+    check_look_ups(table, list, data + start, size - start);
+    table.use_built_in_rows();
     KeyReader reader(table);
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase_character);

@@ -1,8 +1,9 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keys/key_decoder.h"
 #include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct DecoderCase {
 KeyTable built_in_table()
 {
     KeyTable table;
-    table.add_built_in_rows();
+    table.use_built_in_rows();
     return table;
 }
 
@@ -196,6 +197,23 @@ TEST(LongTyping, EveryKeyComesOutInOrder)
         all_at_once += key;
     EXPECT_EQ(decode(one_by_one), expected);
     EXPECT_EQ(decode({all_at_once}), expected);
+}
+
+// The first row of a sequence holds: one added before the built-in rows
+// over theirs, theirs over one added after them.
+TEST(KeyTable, RowsComeInTheOrderAdded)
+{
+    KeyTable table;
+    auto const add = [&table](const char* sequence, PcKeyName key) {
+        EXPECT_TRUE(table.add(reinterpret_cast<const unsigned char*>(sequence), std::strlen(sequence), key, 0));
+    };
+    add("\x1b[B", PcKeyName::f2);
+    add("\x1b[B", PcKeyName::f4);
+    table.use_built_in_rows();
+    add("\x1b[A", PcKeyName::f1);
+    add("\x01z", PcKeyName::f3);
+    add("\x01z", PcKeyName::f5);
+    EXPECT_EQ(typed_keys(table, {"\x1b[B", "\x1b[A", "\x01z"}, erase_character), (std::vector<int>{0, 60, 0, 72, 0, 61}));
 }
 
 TEST(WaitTime, KeepsNanosecondsBelowASecond)

@@ -1,5 +1,5 @@
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/terminfo.h"
+#include "platform/posix/keys/key_decoder.h"
+#include "platform/posix/keys/terminfo.h"
 #include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ public:
     {
         KeyTable table;
         add_terminfo_rows(keys_, table);
-        table.add_built_in_rows();
+        table.use_built_in_rows();
         return table;
     }
 
@@ -242,6 +242,44 @@ TEST(CompiledEntry, BothNumberFormatsAndTheExtendedNames)
         EXPECT_EQ(text(keys.modified[0][5 - lowest_modifier_suffix]), "\x1b[1;5A");
         EXPECT_EQ(text(keys.modified[9][7 - lowest_modifier_suffix]), "\x1b[3;7~");
         EXPECT_EQ(text(keys.modified[0][3 - lowest_modifier_suffix]), "<absent>");
+    }
+}
+
+// Every extended name wanted lands in its own place; names close to them
+// (after them in the entry, so that one taken wrongly overwrites a place)
+// land nowhere, and an extended kDC is not the standard one.
+TEST(CompiledEntry, EveryWantedExtendedNameAndNoOther)
+{
+    std::vector<std::pair<std::string, std::string>> extended;
+    auto const value = [](const std::string& name) { return "\x01" + name; };
+    for (int i = 0; terminfo_key_name(i); ++i) {
+        std::string const name = terminfo_key_name(i);
+        if (name == "kUP" || name == "kDN")
+            extended.emplace_back(name, value(name));
+    }
+    for (int i = 0; terminfo_modified_key_name(i); ++i) {
+        for (int suffix = lowest_modifier_suffix; suffix < lowest_modifier_suffix + modifier_suffix_count; ++suffix) {
+            std::string const name = terminfo_modified_key_name(i) + std::to_string(suffix);
+            extended.emplace_back(name, value(name));
+        }
+    }
+    for (const char* near : {"kUP2", "kUP8", "kUP33", "kRIT77", "kRIT", "kDC", "kup5", "KUP5", "kxIN", "kLFT0", "k",
+                             "kNXT:", "kUP\x7f"})
+        extended.emplace_back(near, "\x02");
+    std::vector<unsigned char> const entry = compile(false, {{66, "\x1bOP"}}, extended);
+    TerminfoKeys keys;
+    ASSERT_TRUE(read_terminfo_keys(entry.data(), entry.size(), keys));
+    for (int i = 0; terminfo_key_name(i); ++i) {
+        std::string const name = terminfo_key_name(i);
+        bool const extended_only = name == "kUP" || name == "kDN";
+        EXPECT_EQ(text(keys.named[i]), extended_only ? value(name) : "<absent>") << name;
+    }
+    for (int i = 0; terminfo_modified_key_name(i); ++i) {
+        for (int suffix = 0; suffix < modifier_suffix_count; ++suffix) {
+            std::string const name =
+                terminfo_modified_key_name(i) + std::to_string(suffix + lowest_modifier_suffix);
+            EXPECT_EQ(text(keys.modified[i][suffix]), value(name)) << name;
+        }
     }
 }
 

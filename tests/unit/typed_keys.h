@@ -1,7 +1,7 @@
 // Keys typed at a terminal, read through the program's own key loop.
 #pragma once
 
-#include "platform/posix/key_reader.h"
+#include "platform/posix/keys/key_reader.h"
 
 #include <string>
 #include <vector>

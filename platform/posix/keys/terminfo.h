@@ -3,7 +3,7 @@
 // hand rather than through libtinfo: the programs need nothing but libc.
 #pragma once
 
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keys/key_table.h"
 
 #include <cstddef>
 

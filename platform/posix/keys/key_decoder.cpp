@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keys/key_decoder.h"
 
 namespace {
 
@@ -116,118 +116,7 @@ KeyBytes alt_with(unsigned char byte)
     return nothing;
 }
 
-struct BuiltInRow {
-    const char* sequence;
-    PcKeyName key;
-    unsigned char modifiers;
-};
-
-using K = PcKeyName;
-constexpr auto shift = static_cast<unsigned char>(modifier_shift);
-constexpr auto ctrl = static_cast<unsigned char>(modifier_ctrl);
-
-// What the common terminals send with no description of theirs to go by,
-// in either keypad mode. The modifier parameters of xterm's forms need no
-// rows: the decoder takes them off and finds the key's plain row.
-constexpr BuiltInRow built_in_rows[] = {
-    // xterm and the VT100's cursor keys, normal and application mode.
-    {"\x1b[A", K::up, 0}, {"\x1b[B", K::down, 0}, {"\x1b[C", K::right, 0}, {"\x1b[D", K::left, 0},
-    {"\x1b[H", K::home, 0}, {"\x1b[F", K::end, 0},
-    {"\x1bOA", K::up, 0}, {"\x1bOB", K::down, 0}, {"\x1bOC", K::right, 0}, {"\x1bOD", K::left, 0},
-    {"\x1bOH", K::home, 0}, {"\x1bOF", K::end, 0},
-    {"\x1bOP", K::f1, 0}, {"\x1bOQ", K::f2, 0}, {"\x1bOR", K::f3, 0}, {"\x1bOS", K::f4, 0},
-    {"\x1b[Z", K::back_tab, 0}, {"\x1b\t", K::back_tab, 0},
-    // The VT220's editing keys and function keys, rxvt's Home and End.
-    {"\x1b[1~", K::home, 0}, {"\x1b[2~", K::insert, 0}, {"\x1b[3~", K::del, 0}, {"\x1b[4~", K::end, 0},
-    {"\x1b[5~", K::page_up, 0}, {"\x1b[6~", K::page_down, 0}, {"\x1b[7~", K::home, 0},
-    {"\x1b[8~", K::end, 0},
-    {"\x1b[11~", K::f1, 0}, {"\x1b[12~", K::f2, 0}, {"\x1b[13~", K::f3, 0}, {"\x1b[14~", K::f4, 0},
-    {"\x1b[15~", K::f5, 0}, {"\x1b[17~", K::f6, 0}, {"\x1b[18~", K::f7, 0}, {"\x1b[19~", K::f8, 0},
-    {"\x1b[20~", K::f9, 0}, {"\x1b[21~", K::f10, 0}, {"\x1b[23~", K::f11, 0}, {"\x1b[24~", K::f12, 0},
-    // Its F13 to F20, which a PC keyboard types as Shift-F3 to Shift-F10;
-    // no xterm-family terminal sends them for anything else.
-    {"\x1b[25~", K::f3, shift}, {"\x1b[26~", K::f4, shift}, {"\x1b[28~", K::f5, shift},
-    {"\x1b[29~", K::f6, shift}, {"\x1b[31~", K::f7, shift}, {"\x1b[32~", K::f8, shift},
-    {"\x1b[33~", K::f9, shift}, {"\x1b[34~", K::f10, shift},
-    // The Linux console's F1 to F5.
-    {"\x1b[[A", K::f1, 0}, {"\x1b[[B", K::f2, 0}, {"\x1b[[C", K::f3, 0}, {"\x1b[[D", K::f4, 0},
-    {"\x1b[[E", K::f5, 0},
-    // rxvt: lower-case cursor finals are Shift after CSI, Ctrl after SS3.
-    {"\x1b[a", K::up, shift}, {"\x1b[b", K::down, shift}, {"\x1b[c", K::right, shift},
-    {"\x1b[d", K::left, shift},
-    {"\x1bOa", K::up, ctrl}, {"\x1bOb", K::down, ctrl}, {"\x1bOc", K::right, ctrl},
-    {"\x1bOd", K::left, ctrl},
-    // st out of keypad-transmit mode, which nobody asks of it here.
-    {"\x1b[4h", K::insert, 0}, {"\x1b[4l", K::insert, shift}, {"\x1b[L", K::insert, ctrl},
-    {"\x1b[P", K::del, 0}, {"\x1b[M", K::del, ctrl}, {"\x1b[2K", K::del, shift},
-    {"\x1b[2J", K::home, shift}, {"\x1b[J", K::end, ctrl}, {"\x1b[K", K::end, shift},
-    // The application keypad: the characters printed on the keys.
-    {"\x1bOM", K::enter, 0},
-    {"\x1bOj", keypad_key_name('*'), 0}, {"\x1bOk", keypad_key_name('+'), 0},
-    {"\x1bOl", keypad_key_name(','), 0}, {"\x1bOm", keypad_key_name('-'), 0},
-    {"\x1bOn", keypad_key_name('.'), 0}, {"\x1bOo", keypad_key_name('/'), 0},
-    {"\x1bOp", keypad_key_name('0'), 0}, {"\x1bOq", keypad_key_name('1'), 0},
-    {"\x1bOr", keypad_key_name('2'), 0}, {"\x1bOs", keypad_key_name('3'), 0},
-    {"\x1bOt", keypad_key_name('4'), 0}, {"\x1bOu", keypad_key_name('5'), 0},
-    {"\x1bOv", keypad_key_name('6'), 0}, {"\x1bOw", keypad_key_name('7'), 0},
-    {"\x1bOx", keypad_key_name('8'), 0}, {"\x1bOy", keypad_key_name('9'), 0},
-};
-
-bool same(const unsigned char* a, const unsigned char* b, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
-
-bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers)
-{
-    // A sequence already there stays as it is: find gives the first row.
-    if (length == 0 || length > longest_key_sequence || count_ >= capacity)
-        return false;
-    // Built whole, then stored: newer compilers lose the length check on
-    // the way to a row written in place.
-    KeyRow row{};
-    for (std::size_t i = 0; i < length && i < sizeof row.sequence; ++i)
-        row.sequence[i] = sequence[i];
-    row.length = static_cast<unsigned char>(length);
-    row.key = key;
-    row.modifiers = static_cast<unsigned char>(modifiers);
-    rows_[count_++] = row;
-    return true;
-}
-
-void KeyTable::add_built_in_rows()
-{
-    for (const BuiltInRow& row : built_in_rows) {
-        std::size_t length = 0;
-        while (row.sequence[length] != '\0')
-            ++length;
-        add(reinterpret_cast<const unsigned char*>(row.sequence), length, row.key, row.modifiers);
-    }
-}
-
-const KeyRow* KeyTable::find(const unsigned char* sequence, std::size_t length) const
-{
-    for (int i = 0; i < count_; ++i) {
-        if (rows_[i].length == length && same(rows_[i].sequence, sequence, length))
-            return &rows_[i];
-    }
-    return nullptr;
-}
-
-bool KeyTable::extends(const unsigned char* sequence, std::size_t length) const
-{
-    for (int i = 0; i < count_; ++i) {
-        if (rows_[i].length > length && same(rows_[i].sequence, sequence, length))
-            return true;
-    }
-    return false;
-}
 
 int sequence_wait_from(const char* escdelay)
 {
@@ -266,6 +155,7 @@ void KeyDecoder::deliver_row(const KeyRow& row, unsigned modifiers)
 void KeyDecoder::end_sequence()
 {
     seen_ = matched_ = 0;
+    matched_row_ = nullptr;
     alt_ = false;
     by_syntax_ = false;
     params_[0] = params_[1] = 0;
@@ -279,11 +169,6 @@ void KeyDecoder::drop()
     if (alt_)
         deliver(one(escape));
     end_sequence();
-}
-
-bool KeyDecoder::starts_row(unsigned char byte) const
-{
-    return table_->extends(&byte, 1) || table_->find(&byte, 1) != nullptr;
 }
 
 bool KeyDecoder::feed(unsigned char byte)
@@ -305,8 +190,14 @@ void KeyDecoder::step(unsigned char byte)
 
 void KeyDecoder::start(unsigned char byte)
 {
-    if (!table_->extends(&byte, 1)) {
-        if (const KeyRow* row = table_->find(&byte, 1))
+    if (!table_->starts_row(byte)) {
+        deliver_character(byte);
+        return;
+    }
+    KeyPrefix const rows = table_->first(byte);
+    const KeyRow* const row = rows.row();
+    if (!rows.goes_on()) {
+        if (row)
             deliver_row(*row, 0);
         else
             deliver_character(byte);
@@ -314,19 +205,24 @@ void KeyDecoder::start(unsigned char byte)
     }
     bytes_[0] = byte;
     seen_ = 1;
-    if (table_->find(&byte, 1))
+    rows_ = rows;
+    if (row) {
         matched_ = 1;
+        matched_row_ = row;
+    }
 }
 
 void KeyDecoder::sequence_step(unsigned char byte)
 {
     bytes_[seen_++] = byte;
-    auto const length = static_cast<std::size_t>(seen_);
-    bool const longer = seen_ < longest_key_sequence && table_->extends(bytes_, length);
-    const KeyRow* const row = table_->find(bytes_, length);
+    rows_ = rows_.then(byte);
+    bool const longer = seen_ < longest_key_sequence && rows_.goes_on();
+    const KeyRow* const row = rows_.row();
     if (longer) {
-        if (row)
+        if (row) {
             matched_ = seen_;
+            matched_row_ = row;
+        }
         return;
     }
     if (row)
@@ -346,7 +242,7 @@ void KeyDecoder::deliver_match()
     int const count = seen_ - matched_;
     for (int i = 0; i < count; ++i)
         rest[i] = bytes_[matched_ + i];
-    deliver_row(*table_->find(bytes_, static_cast<std::size_t>(matched_)), 0);
+    deliver_row(*matched_row_, 0);
     for (int i = 0; i < count; ++i)
         step(rest[i]);
 }
@@ -371,7 +267,7 @@ void KeyDecoder::give_back()
 void KeyDecoder::escape_without_row(unsigned char byte)
 {
     if (seen_ == 2) {
-        if (starts_row(byte)) {
+        if (table_->starts_row(byte)) {
             // Escape before a key's own sequence: Alt with that key.
             if (alt_)
                 deliver(one(escape));

@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/keys/key_decoder.h"
 
 #include <cstddef>
 

@@ -1,6 +1,7 @@
-#include "platform/posix/terminfo.h"
+#include "platform/posix/keys/terminfo.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -92,10 +93,32 @@ public:
             return {nullptr, 0};
         const unsigned char* const start = bytes_ + table + offset;
         auto const room = size - static_cast<std::size_t>(offset);
-        const void* const end = std::memchr(start, 0, room);
-        if (!end)
+        // Key strings are a few bytes: a call to memchr costs more.
+        for (std::size_t length = 0; length < room; ++length) {
+            if (start[length] == 0)
+                return {start, length};
+        }
+        return {nullptr, 0};
+    }
+
+    // The same, looked for only as far as a string of up to longest bytes
+    // would go.
+    KeyString short_string_at(std::size_t table, std::size_t size, int offset, std::size_t longest) const
+    {
+        if (offset < 0)
             return {nullptr, 0};
-        return {start, static_cast<std::size_t>(static_cast<const unsigned char*>(end) - start)};
+        std::size_t const end = static_cast<std::size_t>(offset) + longest + 1;
+        return string_at(table, end < size ? end : size, offset);
+    }
+
+    // Where the last NUL in [table, table + size) is; size when there is none.
+    std::size_t last_nul(std::size_t table, std::size_t size) const
+    {
+        for (std::size_t at = size; at > 0; --at) {
+            if (bytes_[table + at - 1] == 0)
+                return at - 1;
+        }
+        return size;
     }
 
 private:
@@ -108,28 +131,89 @@ std::size_t even(std::size_t offset)
     return offset + (offset & 1);
 }
 
-bool same_name(const KeyString& name, const char* wanted)
+// The extended names wanted: 'k', two or three capitals and maybe a digit.
+// Each fits in one number, its bytes one after the other.
+template <typename Char>
+constexpr std::uint64_t packed_name(const Char* name, std::size_t length)
 {
-    std::size_t const length = std::strlen(wanted);
-    return name.length == length && std::memcmp(name.bytes, wanted, length) == 0;
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        packed = packed << 8 | static_cast<unsigned char>(name[i]);
+    return packed;
 }
 
-void take_extended(const KeyString& name, const KeyString& value, TerminfoKeys& keys)
+constexpr std::size_t longest_extended_name = 5;
+static_assert(longest_extended_name <= sizeof(std::uint64_t));
+
+struct ExtendedKey {
+    std::uint64_t name;
+    // named[named], or else modified[modified][suffix].
+    int named;
+    int modified;
+    int suffix;
+};
+
+constexpr int extended_key_count = 2 + modified_key_count * modifier_suffix_count;
+
+struct ExtendedKeys {
+    ExtendedKey keys[extended_key_count];
+};
+
+// kUP and kDN, and the modified keys with each suffix, by their numbers.
+constexpr ExtendedKeys order_extended_keys()
 {
+    ExtendedKeys table{};
+    int count = 0;
+    auto const put = [&](const char* name, char suffix, int named, int modified) {
+        char full[longest_extended_name + 1] = {};
+        std::size_t length = 0;
+        while (name[length] != '\0') {
+            full[length] = name[length];
+            ++length;
+        }
+        if (suffix != '\0')
+            full[length++] = suffix;
+        ExtendedKey key{packed_name(full, length), named, modified, suffix - '0' - lowest_modifier_suffix};
+        int at = count++;
+        for (; at > 0 && table.keys[at - 1].name > key.name; --at)
+            table.keys[at] = table.keys[at - 1];
+        table.keys[at] = key;
+    };
     for (int i = 0; i < named_key_count; ++i) {
-        if (named_keys[i].standard_index < 0 && same_name(name, named_keys[i].name))
-            keys.named[i] = value;
+        if (named_keys[i].standard_index < 0)
+            put(named_keys[i].name, '\0', i, -1);
     }
-    if (name.length < 2)
-        return;
-    int const suffix = name.bytes[name.length - 1] - '0';
-    if (suffix < lowest_modifier_suffix || suffix >= lowest_modifier_suffix + modifier_suffix_count)
-        return;
-    KeyString const base{name.bytes, name.length - 1};
     for (int i = 0; i < modified_key_count; ++i) {
-        if (same_name(base, modified_keys[i].name))
-            keys.modified[i][suffix - lowest_modifier_suffix] = value;
+        for (int suffix = 0; suffix < modifier_suffix_count; ++suffix)
+            put(modified_keys[i].name, static_cast<char>('0' + lowest_modifier_suffix + suffix), -1, i);
     }
+    return count == extended_key_count ? table : ExtendedKeys{};
+}
+
+constexpr ExtendedKeys extended_keys = order_extended_keys();
+static_assert(extended_keys.keys[0].name != 0, "extended_key_count is not the number of extended keys");
+
+// Names that are not 'k' and a capital are passed over at once: most of an
+// entry's extended names are of its own.
+bool may_be_wanted(const KeyString& name)
+{
+    return name.bytes && name.length >= 3 && name.bytes[0] == 'k' && name.bytes[1] >= 'A' && name.bytes[1] <= 'Z';
+}
+
+// The key an extended name stands for, by a binary search; nullptr for none.
+const ExtendedKey* extended_key(const KeyString& name)
+{
+    std::uint64_t const packed = packed_name(name.bytes, name.length);
+    int low = 0;
+    int high = extended_key_count;
+    while (low < high) {
+        int const middle = (low + high) / 2;
+        if (extended_keys.keys[middle].name < packed)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < extended_key_count && extended_keys.keys[low].name == packed ? &extended_keys.keys[low] : nullptr;
 }
 
 // One escape sequence of the CSI or SS3 form: ESC [ or ESC O (or the 8-bit
@@ -397,24 +481,35 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
     auto const ext_size = static_cast<std::size_t>(ext_table_size);
     if (!reader.fits(ext_table, ext_size))
         return true;
-    // The names follow the last value.
-    std::size_t names_start = 0;
-    for (int i = 0; i < ext_strings; ++i) {
+    // The names follow the value that ends last. A value that starts later
+    // ends no sooner, so that is the last to start of those whose NUL is
+    // in the table: found without reading each value through.
+    std::size_t const last_nul = reader.last_nul(ext_table, ext_size);
+    int last_value = -1;
+    for (int i = 0; i < ext_strings && last_nul < ext_size; ++i) {
         int const offset = reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i));
-        KeyString const value = reader.string_at(ext_table, ext_size, offset);
-        if (value.bytes && static_cast<std::size_t>(offset) + value.length + 1 > names_start)
-            names_start = static_cast<std::size_t>(offset) + value.length + 1;
+        if (offset > last_value && static_cast<std::size_t>(offset) <= last_nul)
+            last_value = offset;
     }
-    if (names_start > ext_size)
-        return true;
+    std::size_t names_start = 0;
+    if (last_value >= 0)
+        names_start = static_cast<std::size_t>(last_value) + reader.string_at(ext_table, ext_size, last_value).length + 1;
     for (int i = 0; i < ext_strings; ++i) {
-        KeyString const value = reader.string_at(
-            ext_table, ext_size, reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i)));
         int const name_offset =
             reader.short_at(name_offsets + 2 * static_cast<std::size_t>(ext_bools + ext_numbers + i));
-        KeyString const name = reader.string_at(ext_table + names_start, ext_size - names_start, name_offset);
-        if (value.bytes && name.bytes)
-            take_extended(name, value, keys);
+        KeyString const name = reader.short_string_at(ext_table + names_start, ext_size - names_start, name_offset,
+                                                      longest_extended_name);
+        const ExtendedKey* const key = may_be_wanted(name) ? extended_key(name) : nullptr;
+        if (!key)
+            continue;
+        KeyString const value = reader.string_at(
+            ext_table, ext_size, reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i)));
+        if (!value.bytes)
+            continue;
+        if (key->named >= 0)
+            keys.named[key->named] = value;
+        else
+            keys.modified[key->modified][key->suffix] = value;
     }
     return true;
 }

@@ -4,11 +4,13 @@
 // the program's one queue of keys.
 //
 // The sequences come from one table: the rows the terminal's own description
-// gives, then the built-in rows. The decoder adds what no table can list:
-// xterm's modifier parameters, and Escape before a key as Alt with it.
+// gives, then the built-in rows; each byte narrows down the rows that may
+// still match. The decoder adds what no table can list: xterm's modifier
+// parameters, and Escape before a key as Alt with it.
 #pragma once
 
 #include "platform/hosted/utf8_keys.h"
+#include "platform/posix/keys/key_table.h"
 
 #include <cstddef>
 #include <ctime>
@@ -33,64 +35,6 @@ constexpr timespec wait_time(int ms)
 struct KeyBytes {
     unsigned char bytes[2];
     int count;
-};
-
-// The keys a row can give. A key that has a character gives it whatever the
-// modifiers; the others give their PC scan code for the modifiers.
-enum class PcKeyName : unsigned char {
-    up, down, left, right, home, end, page_up, page_down, insert, del, back_tab,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    enter, backspace,
-    // The application keypad's keys, which give the characters printed on them.
-    keypad_first,
-    keypad_last = keypad_first + ('9' - '*'),
-};
-
-constexpr PcKeyName function_key_name(int number)
-{
-    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::f1) + number - 1);
-}
-
-constexpr PcKeyName keypad_key_name(char printed)
-{
-    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::keypad_first) + (printed - '*'));
-}
-
-// xterm's modifier parameter is 1 + a bit set of these.
-constexpr unsigned modifier_shift = 1;
-constexpr unsigned modifier_alt = 2;
-constexpr unsigned modifier_ctrl = 4;
-constexpr unsigned modifier_meta = 8;
-
-constexpr int longest_key_sequence = 10;
-// Sequence parameters stay below this, however many digits come.
-constexpr unsigned largest_sequence_parameter = 9999;
-
-struct KeyRow {
-    unsigned char sequence[longest_key_sequence];
-    unsigned char length;
-    PcKeyName key;
-    unsigned char modifiers;
-};
-
-// Sequences and the keys they stand for. The first row of a sequence holds:
-// the terminal's own rows go in before the built-in ones.
-class KeyTable {
-public:
-    // False when the row is not taken: too long, empty, or no room left.
-    // Room enough for every row of an entry and the built-in ones.
-    bool add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers);
-    void add_built_in_rows();
-
-    const KeyRow* find(const unsigned char* sequence, std::size_t length) const;
-    // Whether a row is longer than sequence and starts with it.
-    bool extends(const unsigned char* sequence, std::size_t length) const;
-    int size() const { return count_; }
-
-private:
-    static constexpr int capacity = 320;
-    KeyRow rows_[capacity] = {};
-    int count_ = 0;
 };
 
 class KeyDecoder {
@@ -124,7 +68,6 @@ private:
     Syntax take_syntax(unsigned char byte);
     void syntax_step(unsigned char byte);
     void finish_by_syntax(unsigned char final_byte);
-    bool starts_row(unsigned char byte) const;
     void deliver_row(const KeyRow& row, unsigned modifiers);
     void deliver_character(unsigned char byte);
     void deliver(KeyBytes key);
@@ -134,11 +77,13 @@ private:
     const KeyTable* table_;
     KeyQueue* keys_;
     int erase_;
-    // The sequence so far, while rows may still match it.
+    // The sequence so far, while rows may still match it, and those rows.
     unsigned char bytes_[longest_key_sequence] = {};
     int seen_ = 0;
+    KeyPrefix rows_;
     // The longest row that matched a start of it, when rows go on further.
     int matched_ = 0;
+    const KeyRow* matched_row_ = nullptr;
     // An Escape before the sequence: Alt, unless what follows is no key.
     bool alt_ = false;
     // Past every row: a CSI or SS3 sequence read by its syntax alone.

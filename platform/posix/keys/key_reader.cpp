@@ -1,4 +1,4 @@
-#include "platform/posix/key_reader.h"
+#include "platform/posix/keys/key_reader.h"
 
 #include "platform/utf8.h"
 

@@ -1,0 +1,202 @@
+// The sequences a terminal sends for keys, and the keys they stand for: the
+// rows its own description gives, then the built-in rows. Each set of rows
+// is a tree of their bytes, so that each byte typed takes one step down from
+// the bytes before it, whatever the number of rows; the built-in tree is
+// laid out when the program is built.
+#pragma once
+
+#include <cstddef>
+
+// The keys a row can give. A key that has a character gives it whatever the
+// modifiers; the others give their PC scan code for the modifiers.
+enum class PcKeyName : unsigned char {
+    up, down, left, right, home, end, page_up, page_down, insert, del, back_tab,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    enter, backspace,
+    // The application keypad's keys, which give the characters printed on them.
+    keypad_first,
+    keypad_last = keypad_first + ('9' - '*'),
+};
+
+constexpr PcKeyName function_key_name(int number)
+{
+    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::f1) + number - 1);
+}
+
+constexpr PcKeyName keypad_key_name(char printed)
+{
+    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::keypad_first) + (printed - '*'));
+}
+
+// xterm's modifier parameter is 1 + a bit set of these.
+constexpr unsigned modifier_shift = 1;
+constexpr unsigned modifier_alt = 2;
+constexpr unsigned modifier_ctrl = 4;
+constexpr unsigned modifier_meta = 8;
+
+constexpr int longest_key_sequence = 10;
+// Sequence parameters stay below this, however many digits come.
+constexpr unsigned largest_sequence_parameter = 9999;
+
+// What a sequence stands for.
+struct KeyRow {
+    PcKeyName key;
+    unsigned char modifiers;
+};
+
+// One sequence of a tree: its last byte, its row if it is one, and the
+// sequences one byte longer. Nodes are numbered from 1; 0 is none.
+struct KeyNode {
+    unsigned char byte;
+    bool has_row;
+    KeyRow row;
+    // The first of the longer ones; they go on, in the order of their last
+    // bytes, each to the next.
+    unsigned short longer;
+    unsigned short next;
+};
+
+template <std::size_t capacity>
+struct KeyTree {
+    // The node of each sequence's first byte.
+    unsigned short first[256] = {};
+    KeyNode nodes[capacity] = {};
+    std::size_t count = 1;
+    // The sequence added last, and its nodes: an entry's rows come in runs
+    // that share their first bytes and go up in the next, so that the walk
+    // down the tree starts where the last one left off.
+    unsigned char last[longest_key_sequence] = {};
+    unsigned short path[longest_key_sequence] = {};
+    std::size_t last_length = 0;
+
+    // False when there is no room. A sequence already there keeps its row.
+    constexpr bool add(const unsigned char* sequence, std::size_t length, KeyRow row)
+    {
+        if (length == 0 || length > longest_key_sequence || count + length > capacity)
+            return false;
+        std::size_t same = 0;
+        while (same < length && same < last_length && sequence[same] == last[same])
+            ++same;
+        for (std::size_t i = same; i < length; ++i) {
+            unsigned char const byte = sequence[i];
+            unsigned short* link = i == 0 ? &first[byte] : &nodes[path[i - 1]].longer;
+            // Past the last sequence's node here, which comes before this one.
+            if (i == same && i > 0 && i < last_length && last[i] < byte)
+                link = &nodes[path[i]].next;
+            while (*link != 0 && nodes[*link].byte < byte)
+                link = &nodes[*link].next;
+            if (*link == 0 || nodes[*link].byte != byte) {
+                auto const made = static_cast<unsigned short>(count++);
+                nodes[made] = KeyNode{byte, false, KeyRow{}, 0, *link};
+                *link = made;
+            }
+            path[i] = *link;
+            last[i] = byte;
+        }
+        last_length = length;
+        KeyNode& node = nodes[path[length - 1]];
+        if (!node.has_row) {
+            node.has_row = true;
+            node.row = row;
+        }
+        return true;
+    }
+};
+
+// The node one byte longer than parent's sequence, ending in byte; 0: none.
+// Node 0 of a tree has no row and none longer.
+inline unsigned short longer_node(const KeyNode* nodes, unsigned short parent, unsigned char byte)
+{
+    unsigned short node = nodes[parent].longer;
+    while (node != 0 && nodes[node].byte < byte)
+        node = nodes[node].next;
+    return nodes[node].byte == byte ? node : 0;
+}
+
+class KeyTable;
+
+// A tree with no rows: the built-in rows' stand-in until they are used.
+extern const KeyTree<1> no_key_rows;
+
+// The rows of both sets that start with the bytes typed so far. Good while
+// no row is added to the table that made it.
+class KeyPrefix {
+public:
+    // The rows that start with these bytes and then byte.
+    KeyPrefix then(unsigned char byte) const;
+    // The row of these bytes alone, the terminal's before a built-in one;
+    // nullptr when there is none.
+    const KeyRow* row() const;
+    // Whether some row is longer and starts with these bytes.
+    bool goes_on() const;
+
+private:
+    friend class KeyTable;
+
+    const KeyTable* table_ = nullptr;
+    unsigned short own_ = 0;
+    unsigned short built_in_ = 0;
+};
+
+// The first row of a sequence holds: the terminal's own rows, added before
+// use_built_in_rows, come before the built-in ones, and those before rows
+// added after it.
+class KeyTable {
+public:
+    constexpr KeyTable() : built_in_first_(no_key_rows.first), built_in_nodes_(no_key_rows.nodes) {}
+
+    // False when the row is not taken: too long, empty, or no room left.
+    // Room enough for every row of any entry, several times over.
+    bool add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers);
+    // The built-in rows, a constant tree: nothing is copied.
+    void use_built_in_rows();
+
+    // The rows that start with byte.
+    KeyPrefix first(unsigned char byte) const
+    {
+        KeyPrefix prefix;
+        prefix.table_ = this;
+        prefix.own_ = own_.first[byte];
+        prefix.built_in_ = built_in_first_[byte];
+        return prefix;
+    }
+
+    // Whether any row starts with byte: most bytes typed are characters.
+    bool starts_row(unsigned char byte) const { return (own_.first[byte] | built_in_first_[byte]) != 0; }
+    const KeyRow* find(const unsigned char* sequence, std::size_t length) const;
+    // Whether a row is longer than sequence and starts with it.
+    bool extends(const unsigned char* sequence, std::size_t length) const;
+
+private:
+    friend class KeyPrefix;
+
+    KeyPrefix prefix(const unsigned char* sequence, std::size_t length) const;
+
+    KeyTree<1024> own_{};
+    // The built-in tree's, or no_key_rows'.
+    const unsigned short* built_in_first_;
+    const KeyNode* built_in_nodes_;
+};
+
+inline KeyPrefix KeyPrefix::then(unsigned char byte) const
+{
+    KeyPrefix next;
+    next.table_ = table_;
+    next.own_ = longer_node(table_->own_.nodes, own_, byte);
+    next.built_in_ = longer_node(table_->built_in_nodes_, built_in_, byte);
+    return next;
+}
+
+inline const KeyRow* KeyPrefix::row() const
+{
+    if (table_->own_.nodes[own_].has_row)
+        return &table_->own_.nodes[own_].row;
+    if (table_->built_in_nodes_[built_in_].has_row)
+        return &table_->built_in_nodes_[built_in_].row;
+    return nullptr;
+}
+
+inline bool KeyPrefix::goes_on() const
+{
+    return table_->own_.nodes[own_].longer != 0 || table_->built_in_nodes_[built_in_].longer != 0;
+}

@@ -1,0 +1,166 @@
+#include "platform/posix/signals.h"
+
+#include "platform/posix/terminal.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Signals whose default action ends the process and which come from
+// outside: the handler notes them, the wait for a key acts on them.
+constexpr int ending_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGPIPE,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Raised by the instruction that failed, so they cannot wait: the handler
+// puts the terminal back at once. Never blocked.
+constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+sigset_t noted_signals;  // caught, and blocked except inside pselect
+sigset_t caught_signals;  // noted or faults, unless ignored when we started
+int caught_numbers[NSIG];  // the same, in order
+int caught_count = 0;
+struct sigaction noting, faulting;  // our actions
+sigset_t open_mask;  // the mask while waiting or stopped: ours all open
+struct sigaction found_actions[NSIG];
+volatile sig_atomic_t signal_arrived[NSIG];
+volatile sig_atomic_t any_signal_arrived = 0;
+
+void note_signal(int number)
+{
+    signal_arrived[number] = 1;
+    any_signal_arrived = 1;
+}
+
+void on_fault(int number, siginfo_t* info, void*)
+{
+    restore_terminal();
+    sigaction(number, &found_actions[number], nullptr);
+    // A real fault comes again on return and ends us as it would have
+    // (a core, or a sanitizer's report); one sent by a process (a code of
+    // zero or less) has to be raised again.
+    if (info->si_code <= 0)
+        raise(number);
+}
+
+template <typename Action>
+void for_each_caught(Action action)
+{
+    for (int i = 0; i < caught_count; ++i)
+        action(caught_numbers[i]);
+}
+
+const struct sigaction& our_action(int number)
+{
+    return sigismember(&noted_signals, number) == 1 ? noting : faulting;
+}
+
+} // namespace
+
+void take_signals()
+{
+    sigemptyset(&noted_signals);
+    for (int number : ending_signals)
+        sigaddset(&noted_signals, number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        sigaddset(&noted_signals, number);
+    for (int number : stop_signals)
+        sigaddset(&noted_signals, number);
+    sigaddset(&noted_signals, SIGCONT);
+    caught_signals = noted_signals;
+    for (int number : fault_signals)
+        sigaddset(&caught_signals, number);
+
+    sigfillset(&noting.sa_mask);
+    noting.sa_handler = note_signal;
+    sigfillset(&faulting.sa_mask);
+    faulting.sa_sigaction = on_fault;
+    faulting.sa_flags = SA_SIGINFO;
+
+    sigset_t found_mask;
+    sigprocmask(SIG_BLOCK, &noted_signals, &found_mask);
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    bool any_ignored = false;
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) != 1)
+            continue;
+        sigaction(number, &our_action(number), &found_actions[number]);
+        // Ignored when we started (a background job): put back and left so,
+        // which also drops it if it came in between. Rare enough for the
+        // second call.
+        if (found_actions[number].sa_handler == SIG_IGN) {
+            sigaction(number, &found_actions[number], nullptr);
+            sigdelset(&caught_signals, number);
+            sigdelset(&noted_signals, number);
+            if (sigismember(&found_mask, number) != 1)
+                sigaddset(&ignored, number);
+            any_ignored = true;
+        } else {
+            caught_numbers[caught_count++] = number;
+        }
+    }
+    // An ignored signal keeps the mask it was found with.
+    if (any_ignored)
+        sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
+
+    open_mask = found_mask;
+    for_each_caught([](int number) { sigdelset(&open_mask, number); });
+}
+
+// Ours: noted signals wait for the check between waits.
+void catch_signals()
+{
+    sigprocmask(SIG_BLOCK, &noted_signals, nullptr);
+    for_each_caught([](int number) { sigaction(number, &our_action(number), nullptr); });
+}
+
+// While stopped or waiting to be foregrounded the terminal is not ours, and
+// every signal acts as it did before we started: one that ends us does so
+// as soon as we are continued (kill and timeout send SIGCONT after it),
+// with no handler of ours that would only stop us again.
+void release_signals()
+{
+    for_each_caught([](int number) { sigaction(number, &found_actions[number], nullptr); });
+    sigprocmask(SIG_SETMASK, &open_mask, nullptr);
+}
+
+const sigset_t& signal_wait_mask()
+{
+    return open_mask;
+}
+
+bool take_any_signal()
+{
+    bool const got = any_signal_arrived;
+    any_signal_arrived = 0;
+    return got;
+}
+
+bool take_signal(int number)
+{
+    bool const got = signal_arrived[number];
+    signal_arrived[number] = 0;
+    return got;
+}
+
+void die_by(int number)
+{
+    restore_terminal();
+    signal(number, SIG_DFL);
+    raise(number);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    _exit(128 + number);
+}
