@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         return 2;
     use_character_set(CharacterSet::code_page_437);
     learn_terminal_keys(argv[1], table);
-    table.add_built_in_rows();
+    table.use_built_in_rows();
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(127);
     long const rounds = std::strtol(argv[2], nullptr, 10);
