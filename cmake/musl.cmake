@@ -37,7 +37,10 @@ endforeach()
 
 # libstdc++'s headers were configured for glibc and test its version, a
 # macro musl does not have.
-set(CMAKE_CXX_FLAGS_INIT "${include_options} '-D__GLIBC_PREREQ(major,minor)=0'")
+# No exception ever passes through the programs: unwind tables would be a
+# twentieth of each file for nothing.
+set(CMAKE_CXX_FLAGS_INIT
+    "${include_options} '-D__GLIBC_PREREQ(major,minor)=0' -fno-asynchronous-unwind-tables -fno-unwind-tables")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -nodefaultlibs -s")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${MUSL_GCC} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

@@ -73,7 +73,7 @@ constexpr KeyTree<capacity> grow_built_in_tree()
             ++length;
         }
         if (!tree.add(sequence, length, KeyRow{row.key, row.modifiers}))
-            tree.count = capacity + 1;
+            tree.used = capacity;
     }
     return tree;
 }
@@ -82,26 +82,28 @@ template <std::size_t capacity>
 constexpr int rows_of(const KeyTree<capacity>& tree)
 {
     int rows = 0;
-    for (std::size_t i = 1; i < tree.count; ++i)
+    for (std::size_t i = 1; i <= tree.used; ++i)
         rows += tree.nodes[i].has_row ? 1 : 0;
     return rows;
 }
 
 // Just the room it takes: the tree is part of the program.
-constexpr std::size_t built_in_nodes = grow_built_in_tree<1024>().count + longest_key_sequence;
+constexpr std::size_t built_in_nodes = grow_built_in_tree<1024>().used + 1 + longest_key_sequence;
 constexpr KeyTree<built_in_nodes> built_in = grow_built_in_tree<built_in_nodes>();
-static_assert(built_in.count <= built_in_nodes, "no room for the built-in rows");
+static_assert(built_in.used < built_in_nodes, "no room for the built-in rows");
 // A second row of a sequence would never be found.
 static_assert(rows_of(built_in) == built_in_count, "two built-in rows for one sequence");
 
+constexpr KeyTree<1> no_key_rows{};
+
 } // namespace
 
-constexpr KeyTree<1> no_key_rows{};
+constexpr const unsigned short* built_in_key_firsts[2] = {no_key_rows.first, built_in.first};
+constexpr const KeyNode* built_in_key_nodes[2] = {no_key_rows.nodes, built_in.nodes};
 
 void KeyTable::use_built_in_rows()
 {
-    built_in_first_ = built_in.first;
-    built_in_nodes_ = built_in.nodes;
+    built_in_used_ = 1;
 }
 
 bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers)
@@ -110,7 +112,7 @@ bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName 
         return false;
     // Taken but never found: a built-in row holds against a row added
     // after it.
-    if (built_in_nodes_ == built_in.nodes) {
+    if (built_in_used_) {
         unsigned short node = built_in.first[sequence[0]];
         for (std::size_t i = 1; i < length; ++i)
             node = longer_node(built_in.nodes, node, sequence[i]);

@@ -61,7 +61,9 @@ struct KeyTree {
     // The node of each sequence's first byte.
     unsigned short first[256] = {};
     KeyNode nodes[capacity] = {};
-    std::size_t count = 1;
+    // Nodes 1 to used are taken. All zero at first, so that a table is
+    // no part of the program file.
+    std::size_t used = 0;
     // The sequence added last, and its nodes: an entry's rows come in runs
     // that share their first bytes and go up in the next, so that the walk
     // down the tree starts where the last one left off.
@@ -72,7 +74,7 @@ struct KeyTree {
     // False when there is no room. A sequence already there keeps its row.
     constexpr bool add(const unsigned char* sequence, std::size_t length, KeyRow row)
     {
-        if (length == 0 || length > longest_key_sequence || count + length > capacity)
+        if (length == 0 || length > longest_key_sequence || used + 1 + length > capacity)
             return false;
         std::size_t same = 0;
         while (same < length && same < last_length && sequence[same] == last[same])
@@ -86,7 +88,7 @@ struct KeyTree {
             while (*link != 0 && nodes[*link].byte < byte)
                 link = &nodes[*link].next;
             if (*link == 0 || nodes[*link].byte != byte) {
-                auto const made = static_cast<unsigned short>(count++);
+                auto const made = static_cast<unsigned short>(++used);
                 nodes[made] = KeyNode{byte, false, KeyRow{}, 0, *link};
                 *link = made;
             }
@@ -115,8 +117,10 @@ inline unsigned short longer_node(const KeyNode* nodes, unsigned short parent, u
 
 class KeyTable;
 
-// A tree with no rows: the built-in rows' stand-in until they are used.
-extern const KeyTree<1> no_key_rows;
+// The built-in rows' tree, and in its place until they are used, one with
+// none: by whether they are used.
+extern const unsigned short* const built_in_key_firsts[2];
+extern const KeyNode* const built_in_key_nodes[2];
 
 // The rows of both sets that start with the bytes typed so far. Good while
 // no row is added to the table that made it.
@@ -143,7 +147,7 @@ private:
 // added after it.
 class KeyTable {
 public:
-    constexpr KeyTable() : built_in_first_(no_key_rows.first), built_in_nodes_(no_key_rows.nodes) {}
+    constexpr KeyTable() = default;
 
     // False when the row is not taken: too long, empty, or no room left.
     // Room enough for every row of any entry, several times over.
@@ -157,12 +161,12 @@ public:
         KeyPrefix prefix;
         prefix.table_ = this;
         prefix.own_ = own_.first[byte];
-        prefix.built_in_ = built_in_first_[byte];
+        prefix.built_in_ = built_in_first()[byte];
         return prefix;
     }
 
     // Whether any row starts with byte: most bytes typed are characters.
-    bool starts_row(unsigned char byte) const { return (own_.first[byte] | built_in_first_[byte]) != 0; }
+    bool starts_row(unsigned char byte) const { return (own_.first[byte] | built_in_first()[byte]) != 0; }
     const KeyRow* find(const unsigned char* sequence, std::size_t length) const;
     // Whether a row is longer than sequence and starts with it.
     bool extends(const unsigned char* sequence, std::size_t length) const;
@@ -172,10 +176,11 @@ private:
 
     KeyPrefix prefix(const unsigned char* sequence, std::size_t length) const;
 
+    const unsigned short* built_in_first() const { return built_in_key_firsts[built_in_used_]; }
+    const KeyNode* built_in_nodes() const { return built_in_key_nodes[built_in_used_]; }
+
     KeyTree<1024> own_{};
-    // The built-in tree's, or no_key_rows'.
-    const unsigned short* built_in_first_;
-    const KeyNode* built_in_nodes_;
+    unsigned char built_in_used_ = 0;
 };
 
 inline KeyPrefix KeyPrefix::then(unsigned char byte) const
@@ -183,7 +188,7 @@ inline KeyPrefix KeyPrefix::then(unsigned char byte) const
     KeyPrefix next;
     next.table_ = table_;
     next.own_ = longer_node(table_->own_.nodes, own_, byte);
-    next.built_in_ = longer_node(table_->built_in_nodes_, built_in_, byte);
+    next.built_in_ = longer_node(table_->built_in_nodes(), built_in_, byte);
     return next;
 }
 
@@ -191,12 +196,12 @@ inline const KeyRow* KeyPrefix::row() const
 {
     if (table_->own_.nodes[own_].has_row)
         return &table_->own_.nodes[own_].row;
-    if (table_->built_in_nodes_[built_in_].has_row)
-        return &table_->built_in_nodes_[built_in_].row;
+    if (table_->built_in_nodes()[built_in_].has_row)
+        return &table_->built_in_nodes()[built_in_].row;
     return nullptr;
 }
 
 inline bool KeyPrefix::goes_on() const
 {
-    return table_->own_.nodes[own_].longer != 0 || table_->built_in_nodes_[built_in_].longer != 0;
+    return table_->own_.nodes[own_].longer != 0 || table_->built_in_nodes()[built_in_].longer != 0;
 }
