@@ -79,12 +79,3 @@ void KeyQueue::take(const unsigned char* bytes, int count)
         put(bytes[i]);
 }
 
-int KeyQueue::next()
-{
-    if (next_ == count_)
-        return -1;
-    int const key = ready_[next_++];
-    if (next_ == count_)
-        count_ = next_ = 0;
-    return key;
-}

@@ -43,7 +43,16 @@ public:
     bool holding() const { return joiner_.pending(); }
     // The next key to hand out, or -1 when there is none. Taking the last
     // one empties the queue, so it has all its room for the next read.
-    int next();
+    // Inline: the keyboard loop asks before every byte it reads.
+    int next()
+    {
+        if (next_ == count_)
+            return -1;
+        int const key = ready_[next_++];
+        if (next_ == count_)
+            count_ = next_ = 0;
+        return key;
+    }
     // Bytes taken but not handed out, where each key came from one byte
     // (as when input is redirected and the only keys are bytes read ahead).
     std::size_t bytes_waiting() const { return static_cast<std::size_t>(count_ - next_) + joiner_.held(); }

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
 #include "platform/posix/keys/key_decoder.h"
+#include "platform/utf8.h"
 
 #include <cstddef>
 
@@ -50,10 +51,40 @@ public:
     std::size_t bytes_waiting() const { return keys_.bytes_waiting(); }
 
 private:
-    int wait() const;
+    // Inline, as next_key is: they run for every byte typed.
+    int wait() const
+    {
+        bool const more_to_come = decoder_.pending() || keys_.holding() || alt_character_left_ > 0;
+        return terminal_ && more_to_come ? sequence_wait_ : wait_for_ever;
+    }
+
     // False once the input has ended and nothing is left to hand out.
-    bool take(int got);
-    void take_terminal_byte(unsigned char byte);
+    bool take(int got)
+    {
+        if (got < 0)
+            return take_no_byte(got);
+        auto const byte = static_cast<unsigned char>(got);
+        if (terminal_)
+            take_terminal_byte(byte);
+        else
+            keys_.take(&byte, 1);
+        return true;
+    }
+
+    void take_terminal_byte(unsigned char byte)
+    {
+        if (alt_character_left_ > 0 && utf8_is_continuation(byte)) {
+            --alt_character_left_;
+            return;
+        }
+        alt_character_left_ = 0;
+        // A byte from 0x80 up that ends a sequence with no key: Alt swallowed it.
+        if (!decoder_.feed(byte) && console_is_utf8())
+            alt_character_left_ = utf8_sequence_length(byte) - 1;
+    }
+
+    // The end of input, or the wait ran out.
+    bool take_no_byte(int got);
 
     KeyQueue keys_;
     KeyDecoder decoder_;
