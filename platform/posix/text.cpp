@@ -39,17 +39,25 @@ const char* after(const char* entry, const char* prefix)
     return entry;
 }
 
-// The variable that names the character set, as setlocale reads them.
+// The variable that names the character set, as setlocale reads them: in
+// one pass, as it runs at every start.
 const char* locale_name(char** environment)
 {
-    for (const char* variable : locale_variables) {
-        for (char** entry = environment; *entry != nullptr; ++entry) {
-            const char* const value = after(*entry, variable);
-            if (value != nullptr && *value != '\0')
+    const char* found[3] = {};
+    for (char** entry = environment; *entry != nullptr; ++entry) {
+        if ((*entry)[0] != 'L')
+            continue;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const char* const value = after(*entry, locale_variables[i]);
+            if (value == nullptr || *value == '\0')
+                continue;
+            if (i == 0)
                 return value;
+            if (found[i] == nullptr)
+                found[i] = value;
         }
     }
-    return "";
+    return found[1] != nullptr ? found[1] : found[2] != nullptr ? found[2] : "";
 }
 
 // "de_DE.UTF-8", "en_US.utf8@euro": the part after the dot says UTF-8.
@@ -88,25 +96,24 @@ bool starts_longer_character(char byte)
     return std::mbrtowc(&character, &byte, 1, &state) == static_cast<std::size_t>(-2);
 }
 
-// With no locale named at all (cron, env -i, a container, ssh without LANG)
-// the terminal is far likelier UTF-8 than ASCII: musl decides so too.
-bool takes_utf8(const char* name)
+CharacterSet utf8_without_locale()
 {
-    if (*name == '\0')
-        return true;
-    return std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(name);
+    own_widths = std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr;
+    return CharacterSet::utf8;
 }
 
 CharacterSet locale_character_set(char** environment)
 {
-    if (takes_utf8(locale_name(environment))) {
-        // A UTF-8 locale that is not installed still means a UTF-8 terminal.
-        own_widths = std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr;
-        return CharacterSet::utf8;
-    }
+    // A UTF-8 locale that is not installed still means a UTF-8 terminal.
+    if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name(environment)))
+        return utf8_without_locale();
     const char* const codeset = nl_langinfo(CODESET);
     if (same(codeset, "UTF-8"))
         return CharacterSet::utf8;
+    // With no locale named at all (cron, env -i, a container, ssh without
+    // LANG) the terminal is far likelier UTF-8 than ASCII: musl decides so too.
+    if (is_ascii(codeset) && *locale_name(environment) == '\0')
+        return utf8_without_locale();
     // The C locale's ASCII keeps its bytes as they stand, and so does a set
     // of more than one byte a character, which takes them as they stand.
     if (is_ascii(codeset) || starts_longer_character(multibyte_lead))
