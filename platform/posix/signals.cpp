@@ -26,8 +26,8 @@ constexpr int ending_signals[] = {
 constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
 sigset_t noted_signals;  // caught, and blocked except inside pselect
-sigset_t caught_signals;  // noted or faults, unless ignored when we started
-int caught_numbers[NSIG];  // the same, in order
+// Noted or faults, unless ignored when we started, in order.
+int caught_numbers[NSIG];
 int caught_count = 0;
 struct sigaction noting, faulting;  // our actions
 sigset_t open_mask;  // the mask while waiting or stopped: ours all open
@@ -76,9 +76,9 @@ void take_signals()
     for (int number : stop_signals)
         sigaddset(&noted_signals, number);
     sigaddset(&noted_signals, SIGCONT);
-    caught_signals = noted_signals;
+    sigset_t wanted = noted_signals;
     for (int number : fault_signals)
-        sigaddset(&caught_signals, number);
+        sigaddset(&wanted, number);
 
     sigfillset(&noting.sa_mask);
     noting.sa_handler = note_signal;
@@ -92,7 +92,7 @@ void take_signals()
     sigemptyset(&ignored);
     bool any_ignored = false;
     for (int number = 1; number < NSIG; ++number) {
-        if (sigismember(&caught_signals, number) != 1)
+        if (sigismember(&wanted, number) != 1)
             continue;
         sigaction(number, &our_action(number), &found_actions[number]);
         // Ignored when we started (a background job): put back and left so,
@@ -100,7 +100,6 @@ void take_signals()
         // second call.
         if (found_actions[number].sa_handler == SIG_IGN) {
             sigaction(number, &found_actions[number], nullptr);
-            sigdelset(&caught_signals, number);
             sigdelset(&noted_signals, number);
             if (sigismember(&found_mask, number) != 1)
                 sigaddset(&ignored, number);
