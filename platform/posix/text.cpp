@@ -104,15 +104,17 @@ CharacterSet utf8_without_locale()
 
 CharacterSet locale_character_set(char** environment)
 {
+    bool const installed = std::setlocale(LC_CTYPE, "") != nullptr;
     // A UTF-8 locale that is not installed still means a UTF-8 terminal.
-    if (std::setlocale(LC_CTYPE, "") == nullptr && names_utf8(locale_name(environment)))
+    if (!installed && names_utf8(locale_name(environment)))
         return utf8_without_locale();
     const char* const codeset = nl_langinfo(CODESET);
     if (same(codeset, "UTF-8"))
         return CharacterSet::utf8;
     // With no locale named at all (cron, env -i, a container, ssh without
-    // LANG) the terminal is far likelier UTF-8 than ASCII: musl decides so too.
-    if (is_ascii(codeset) && *locale_name(environment) == '\0')
+    // LANG) the terminal is far likelier UTF-8 than ASCII: musl decides so
+    // too. A locale that could not be had was named, so its name is known.
+    if (installed && is_ascii(codeset) && *locale_name(environment) == '\0')
         return utf8_without_locale();
     // The C locale's ASCII keeps its bytes as they stand, and so does a set
     // of more than one byte a character, which takes them as they stand.
