@@ -132,9 +132,8 @@ def multibyte_set(program, settings):
 
 def shown_in(charset, code):
     """What a code looks like in a single-byte set: its character, or the stand-in."""
-    character = "\u2302" if code == 127 else bytes([code]).decode("cp437")
     try:
-        return character.encode(charset)
+        return dos_character(code).encode(charset)
     except UnicodeEncodeError:
         return STAND_INS.get(code, "+" if 179 <= code <= 218 else "?").encode()
 
@@ -164,7 +163,8 @@ CONTROL_PICTURES = ("\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d
                     "\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc")
 
 
-def shown_at_utf8(code):
+def dos_character(code):
+    """What the DOS console shows for a code."""
     if code < 32:
         return CONTROL_PICTURES[code - 1]
     return "\u2302" if code == 127 else bytes([code]).decode("cp437")
@@ -181,7 +181,7 @@ def code_page_437_table(program):
         text = b"".join(bytes([code]) + b"." for code in codes)
         run = subprocess.run([program, "0", "91", "1", text, "65", "93"], stdin=subprocess.DEVNULL,
                              env=env, capture_output=True, timeout=10)
-        expected = ("[" + "".join(shown_at_utf8(code) + "." for code in codes) + "]\n").encode()
+        expected = ("[" + "".join(dos_character(code) + "." for code in codes) + "]\n").encode()
         results.append((f"code page 437 {name} at a UTF-8 console",
                         run.stdout == expected, f"wrote {run.stdout!r}, expected {expected!r}"))
     return results
