@@ -126,15 +126,18 @@ def callgrind_total(out):
     return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
 
 
-def instructions(argv, locale="C", settings=None, env=None, options=()):
+def instructions(argv, locale="C", settings=None, env=None, options=(), input=None):
     """Whole-process instruction count under callgrind; settings: locale
-    variables instead of LC_ALL=locale alone; env: the whole environment."""
+    variables instead of LC_ALL=locale alone; env: the whole environment;
+    input: bytes for standard input, where the status is the program's
+    answer rather than its success."""
     if env is None:
         env = dict(os.environ, **(settings or {"LC_ALL": locale}))
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *options, *argv],
-                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+                       env=env, input=input, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=input is None)
         return callgrind_total(out)
 
 
@@ -480,12 +483,7 @@ def pickone_long_list():
     if not shutil.which("valgrind") or not pickone.exists():
         skip(figure, "valgrind is not installed" if pickone.exists() else "no build/default/pickone")
         return
-    with tempfile.TemporaryDirectory() as tmp:
-        out = pathlib.Path(tmp) / "callgrind.out"
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", pickone, LONG_LIST.encode()],
-                       input=LONG_LIST[-1].encode(), env=dict(os.environ, LC_ALL="C.UTF-8"),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        count = callgrind_total(out)
+    count = instructions([pickone, LONG_LIST.encode()], locale="C.UTF-8", input=LONG_LIST[-1].encode())
     row(figure, count, "LC_ALL=C.UTF-8 valgrind --tool=callgrind pickone LIST, its last character through a pipe")
 
 
