@@ -46,13 +46,19 @@ def standard_batch(folder, home, flank, pickone, line_end=b"\r\n"):
         batch.run(f"FLANK {case.name}", flank + b" " + tail, case.status, case.expected(line_end))
     batch.run("PICKONE usage", pickone, 255, usage("pickone").replace(b"\n", line_end))
     for number, (name, keys, args, status) in enumerate(PICKONE_REDIRECTED, 1):
-        stdin = "NUL"
-        if keys is not None:
-            stdin = f"K{number}.TXT"
-            (folder / stdin).write_bytes(keys)
+        stdin = key_input(folder, f"K{number}.TXT", keys)
         tail = b" ".join(quote_argument(arg) for arg in args)
         batch.run(f"PICKONE {name}", pickone + b" " + tail, status, b"", stdin=stdin)
     return batch
+
+
+def key_input(folder, name, keys):
+    """What a run's standard input is redirected from: the null device for
+    keys None, else a file of the keys, written here under name."""
+    if keys is None:
+        return "NUL"
+    (folder / name).write_bytes(keys)
+    return name
 
 
 def example_runs(batch, folder, example, script, command, judge_status, line_end=b"\r\n", errors=False, where=""):
@@ -60,11 +66,8 @@ def example_runs(batch, folder, example, script, command, judge_status, line_end
     answer fed to standard input. errors: its error output must stay empty;
     where: said in each run's name."""
     for number, (name, keys, answer, status) in enumerate(example.runs, 1):
-        stdin = "NUL"
-        if keys is not None:
-            # The DOS name's first letter keeps the examples' key files apart.
-            stdin = f"{batch.tag}{example.files['dos'][0]}{number}.TXT"
-            (folder / stdin).write_bytes(keys)
+        # The DOS name's first letter keeps the examples' key files apart.
+        stdin = key_input(folder, f"{batch.tag}{example.files['dos'][0]}{number}.TXT", keys)
         batch.run(f"{script}{where}, {name}", command, status if judge_status else None,
                   example.output(answer, line_end), stdin=stdin, errors=errors)
 
@@ -83,10 +86,7 @@ def recipe_runs(batch, folder, home, command, errors=False):
         inputs = [(key, recipe.key_bytes(key)) for key in recipe.named] + [(ENDS[0], None), (ENDS[1], b"")]
         outputs = {}
         for index, (what, keys) in enumerate(inputs, 1):
-            stdin = "NUL"
-            if keys is not None:
-                stdin = f"{batch.tag}R{number}K{index}.TXT"
-                (folder / stdin).write_bytes(keys)
+            stdin = key_input(folder, f"{batch.tag}R{number}K{index}.TXT", keys)
             batch.run(f"recipe {recipe.name}, input {what!r}", command + name.encode(), None, stdin=stdin,
                       errors=errors)
             outputs[what] = folder / batch.checks[-1][2]
