@@ -51,6 +51,8 @@ int main(int argc, char** argv)
     use_character_set(CharacterSet::code_page_437);
     learn_terminal_keys(argv[1], table);
     table.use_built_in_rows();
+    // The entry's rows in place now, or the first key would count their reading.
+    table.add_deferred_rows();
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(127);
     long const rounds = std::strtol(argv[2], nullptr, 10);

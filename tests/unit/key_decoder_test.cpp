@@ -216,6 +216,49 @@ TEST(KeyTable, RowsComeInTheOrderAdded)
     EXPECT_EQ(typed_keys(table, {"\x1b[B", "\x1b[A", "\x01z"}, erase_character), (std::vector<int>{0, 60, 0, 72, 0, 61}));
 }
 
+// Rows read from a source of sequences, one a line, each giving F1; the
+// number of times they were read.
+int deferred_reads = 0;
+
+void read_f1_rows(const unsigned char* source, std::size_t size, KeyTable& table)
+{
+    ++deferred_reads;
+    for (std::size_t start = 0, end = 0; start < size; start = end + 1) {
+        for (end = start; end < size && source[end] != '\n';)
+            ++end;
+        table.add(source + start, end - start, PcKeyName::f1, 0);
+    }
+}
+
+// Typing that needs no deferred row never reads them; the first byte that
+// may start one reads them once, before it is decoded, and they still come
+// before the built-in rows.
+TEST(KeyTable, DeferredRowsAreReadOnceWhenABytePlainKeysLackComes)
+{
+    struct Case {
+        std::vector<std::string> typed;
+        std::vector<int> keys;
+        int reads;
+    };
+    static const unsigned char rows[] = "\x01x\n\x1b[A";
+    for (const Case& c : {Case{{"yn", "y"}, {'y', 'n', 'y'}, 0}, Case{{"y\x01x", "\x01x"}, {'y', 0, 59, 0, 59}, 1},
+                          Case{{"\x1b[A"}, {0, 59}, 1}, Case{{"\x1b\x01x"}, {0, 104}, 1}}) {
+        KeyTable table;
+        DeferredRows deferred{};
+        deferred.mark(0x01);
+        deferred.mark(0x1b);
+        deferred.add = read_f1_rows;
+        deferred.source = rows;
+        deferred.size = sizeof rows - 1;
+        table.defer_rows(deferred);
+        table.use_built_in_rows();
+        deferred_reads = 0;
+        std::vector<int> const keys = typed_keys(table, c.typed, erase_character);
+        EXPECT_EQ(keys, c.keys) << c.typed[0];
+        EXPECT_EQ(deferred_reads, c.reads) << c.typed[0];
+    }
+}
+
 TEST(WaitTime, KeepsNanosecondsBelowASecond)
 {
     struct Split {

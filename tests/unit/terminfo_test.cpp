@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,126 +22,6 @@
 namespace {
 
 constexpr int erase_character = 127;
-
-// Capability values that outlive the TerminfoKeys pointing at them.
-class Entry {
-public:
-    Entry(std::initializer_list<std::pair<const char*, const char*>> capabilities)
-    {
-        values_.reserve(capabilities.size());
-        for (auto [name, value] : capabilities) {
-            values_.emplace_back(value);
-            KeyString const text{reinterpret_cast<const unsigned char*>(values_.back().data()),
-                                 values_.back().size()};
-            slot(name) = text;
-        }
-    }
-
-    KeyTable table() const
-    {
-        KeyTable table;
-        add_terminfo_rows(keys_, table);
-        table.use_built_in_rows();
-        return table;
-    }
-
-private:
-    KeyString& slot(const std::string& name)
-    {
-        if (name.rfind("kf", 0) == 0)
-            return keys_.function[std::stoi(name.substr(2))];
-        for (int i = 0; terminfo_key_name(i); ++i) {
-            if (name == terminfo_key_name(i))
-                return keys_.named[i];
-        }
-        for (int i = 0; terminfo_modified_key_name(i); ++i) {
-            if (name.substr(0, name.size() - 1) == terminfo_modified_key_name(i))
-                return keys_.modified[i][name.back() - '0' - lowest_modifier_suffix];
-        }
-        ADD_FAILURE() << "no capability " << name;
-        static KeyString unknown;
-        return unknown;
-    }
-
-    std::vector<std::string> values_;
-    TerminfoKeys keys_{};
-};
-
-// Keys typed one by one; the wait runs out after each.
-std::vector<int> decode(const KeyTable& table, const std::vector<std::string>& typed)
-{
-    return typed_keys(table, typed, erase_character);
-}
-
-struct EntryCase {
-    const char* what;
-    Entry entry;
-    std::vector<std::string> typed;
-    std::vector<int> keys;
-};
-
-void PrintTo(const EntryCase& c, std::ostream* out)
-{
-    *out << c.what;
-}
-
-// Made-up ^A sequences stand for keys that only the entry's own numbering
-// can name: the built-in rows and xterm's parameters know none of them.
-const EntryCase entry_cases[] = {
-    {"kf13 as kf1 with xterm's Shift: blocks of twelve",
-     {{"kf1", "\x1bOP"}, {"kf13", "\x1b[1;2P"}, {"kf24", "\x01x"}, {"kf36", "\x01y"}, {"kf40", "\x01v"},
-      {"kf60", "\x01z"}, {"kf63", "\x01w"}},
-     {"\x01x", "\x01y", "\x01v", "\x01z", "\x01w"},
-     {0, 136, 0, 138, 0, 97, 0, 140, 0, 106}},
-    {"kf13 as kf1's number with Shift", {{"kf1", "\x1b[11~"}, {"kf13", "\x1b[11;2~"}, {"kf25", "\x01k"}},
-     {"\x01k"}, {0, 94}},
-    {"kf13 the next CSI letter after kf12: the FreeBSD console",
-     {{"kf1", "\x1b[M"}, {"kf12", "\x1b[X"}, {"kf13", "\x1b[Y"}, {"kf15", "\x1b[a"}, {"kf25", "\x1b[k"},
-      {"kf37", "\x1b[w"}, {"kf48", "\x1b[{"}, {"kcbt", "\x1b[Z"}},
-     {"\x1b[M", "\x1b[X", "\x1b[Y", "\x1b[a", "\x1b[k", "\x1b[w", "\x1b[{"},
-     {0, 59, 0, 134, 0, 84, 0, 86, 0, 94, 0, 94, 0, 138}},
-    {"kf13 as the VT220's F13: Shift-F3 up, rxvt's Ctrl and Ctrl-Shift after",
-     {{"kf1", "\x1b[11~"}, {"kf13", "\x1b[25~"}, {"kf14", "\x01" "b"}, {"kf20", "\x01h"},
-      {"kf21", "\x01i"}, {"kf22", "\x01j"}, {"kf23", "\x01k"}, {"kf34", "\x01v"}, {"kf35", "\x01w"},
-      {"kf44", "\x01z"}, {"kf45", "\x01{"}},
-     {"\x1b[25~", "\x01" "b", "\x01h", "\x01i", "\x01j", "\x01k", "\x01v", "\x01w", "\x01z", "\x01{"},
-     {0, 86, 0, 87, 0, 93, 0, 135, 0, 136, 0, 94, 0, 138, 0, 96, 0, 138, 1, '{'}},
-    {"any other numbering: no key above F12",
-     {{"kf1", "\x1bOP"}, {"kf13", "\x1bOX"}, {"kf14", "\x01" "b"}}, {"\x01" "b"}, {1, 'b'}},
-    {"the entry's rows come before the built-in ones",
-     {{"kf5", "\x1bOt"}, {"kf10", "\x1bOx"}, {"kUP6", "\x1bOA"}}, {"\x1bOt", "\x1bOx", "\x1bOA", "\x1bOy"},
-     {0, 63, 0, 68, 0, 141, '9'}},
-    {"named, shifted and modified keys",
-     {{"kcuu1", "\x01u"}, {"khome", "\x01h"}, {"kHOM", "\x01H"}, {"kDC", "\x01" "D"}, {"kUP", "\x01U"},
-      {"kDC3", "\x01" "3"}, {"kDC5", "\x01" "5"}, {"kLFT7", "\x01" "7"}, {"kNXT4", "\x01" "4"},
-      {"kent", "\x01" "e"}, {"kbs", "\x01" "d"}},
-     {"\x01u", "\x01h", "\x01H", "\x01" "D", "\x01U", "\x01" "3", "\x01" "5", "\x01" "7", "\x01" "4",
-      "\x01" "e", "\x01" "d"},
-     {0, 72, 0, 71, 0, 71, 0, 83, 0, 72, 0, 163, 0, 147, 0, 155, 0, 161, 13, 8}},
-    {"a byte two keys send stays the character key's",
-     {{"kcub1", "\b"}, {"kbs", "\b"}, {"kcud1", "\n"}, {"kdch1", "\x7f"}}, {"\b", "\n", "\x7f"},
-     {8, 0, 80, 0, 83}},
-    {"a stored \\200 stands for NUL", {{"kf1", "\x80x"}}, {std::string("\0x", 2)}, {0, 59}},
-    {"a printable character alone stays itself", {{"kcuf1", " "}, {"kcuu1", "k"}}, {" ", "k"}, {' ', 'k'}},
-    {"a row within a longer one, and bytes after it",
-     {{"khome", "\x1e"}, {"kf1", "\x1eq"}}, {"\x1e", "\x1eq", "\x1ex", "\x1e\x1eq"},
-     {0, 71, 0, 59, 0, 71, 'x', 0, 71, 0, 59}},
-    {"the start of a row that is none gives its bytes back",
-     {{"kf1", "\x01@\r"}}, {"\x01@\r", "\x01@x", "\x01"}, {0, 59, 1, '@', 'x', 1}},
-    {"Escape before a row of the entry is Alt with its key",
-     {{"kcuu1", "\x01u"}, {"kf1", "\x1b[224z"}}, {"\x1b\x01u", "\x1b\x1b[224z", "\x1b\x01x"},
-     {0, 152, 0, 104, 'x'}},
-};
-
-class EntryRows : public testing::TestWithParam<EntryCase> {};
-
-TEST_P(EntryRows, DecodeToPcCodes)
-{
-    const EntryCase& c = GetParam();
-    EXPECT_EQ(decode(c.entry.table(), c.typed), c.keys) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, EntryRows, testing::ValuesIn(entry_cases));
 
 // A compiled entry as term(5) lays it out: a name, a boolean and a number
 // before the strings, and an extended section with one of each too.
@@ -212,6 +93,132 @@ std::vector<unsigned char> compile(bool wide_numbers, const std::vector<std::pai
     out.insert(out.end(), ext_names.begin(), ext_names.end());
     return out;
 }
+
+// term(5)'s numbers of the standard key strings; a name not here is
+// extended.
+int standard_index(const std::string& name)
+{
+    static const std::map<std::string, int> numbers{
+        {"kbs", 55},   {"kdch1", 59}, {"kcud1", 61}, {"khome", 76}, {"kich1", 77}, {"kcub1", 79}, {"knp", 81},
+        {"kpp", 82},   {"kcuf1", 83}, {"kcuu1", 87}, {"kcbt", 148}, {"kend", 164}, {"kent", 165}, {"kDC", 191},
+        {"kEND", 194}, {"kHOM", 199}, {"kIC", 200},  {"kLFT", 201}, {"kNXT", 204}, {"kPRV", 206}, {"kRIT", 210},
+    };
+    if (name.rfind("kf", 0) == 0) {
+        int const number = std::stoi(name.substr(2));
+        if (number == 1 || number == 10)
+            return number == 1 ? 66 : 67;
+        return number < 10 ? 66 + number : 205 + number;
+    }
+    auto const found = numbers.find(name);
+    return found == numbers.end() ? -1 : found->second;
+}
+
+// An entry compiled from capabilities, whose rows a table takes as the
+// program's does: deferred until a byte may start one.
+class Entry {
+public:
+    Entry(std::initializer_list<std::pair<const char*, const char*>> capabilities)
+    {
+        std::vector<std::pair<int, std::string>> standard;
+        std::vector<std::pair<std::string, std::string>> extended;
+        for (auto [name, value] : capabilities) {
+            if (int const index = standard_index(name); index >= 0)
+                standard.emplace_back(index, value);
+            else
+                extended.emplace_back(name, value);
+        }
+        bytes_ = compile(false, standard, extended);
+    }
+
+    KeyTable table() const
+    {
+        KeyTable table;
+        EXPECT_TRUE(defer_terminfo_rows(bytes_.data(), bytes_.size(), table));
+        table.use_built_in_rows();
+        return table;
+    }
+
+private:
+    std::vector<unsigned char> bytes_;
+};
+
+// Keys typed one by one; the wait runs out after each.
+std::vector<int> decode(const KeyTable& table, const std::vector<std::string>& typed)
+{
+    return typed_keys(table, typed, erase_character);
+}
+
+struct EntryCase {
+    const char* what;
+    Entry entry;
+    std::vector<std::string> typed;
+    std::vector<int> keys;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+// Made-up ^A sequences stand for keys that only the entry's own numbering
+// can name: the built-in rows and xterm's parameters know none of them.
+const EntryCase entry_cases[] = {
+    {"kf13 as kf1 with xterm's Shift: blocks of twelve",
+     {{"kf1", "\x1bOP"}, {"kf13", "\x1b[1;2P"}, {"kf24", "\x01x"}, {"kf36", "\x01y"}, {"kf40", "\x01v"},
+      {"kf60", "\x01z"}, {"kf63", "\x01w"}},
+     {"\x01x", "\x01y", "\x01v", "\x01z", "\x01w"},
+     {0, 136, 0, 138, 0, 97, 0, 140, 0, 106}},
+    {"kf13 as kf1's number with Shift", {{"kf1", "\x1b[11~"}, {"kf13", "\x1b[11;2~"}, {"kf25", "\x01k"}},
+     {"\x01k"}, {0, 94}},
+    {"kf13 the next CSI letter after kf12: the FreeBSD console",
+     {{"kf1", "\x1b[M"}, {"kf12", "\x1b[X"}, {"kf13", "\x1b[Y"}, {"kf15", "\x1b[a"}, {"kf25", "\x1b[k"},
+      {"kf37", "\x1b[w"}, {"kf48", "\x1b[{"}, {"kcbt", "\x1b[Z"}},
+     {"\x1b[M", "\x1b[X", "\x1b[Y", "\x1b[a", "\x1b[k", "\x1b[w", "\x1b[{"},
+     {0, 59, 0, 134, 0, 84, 0, 86, 0, 94, 0, 94, 0, 138}},
+    {"kf13 as the VT220's F13: Shift-F3 up, rxvt's Ctrl and Ctrl-Shift after",
+     {{"kf1", "\x1b[11~"}, {"kf13", "\x1b[25~"}, {"kf14", "\x01" "b"}, {"kf20", "\x01h"},
+      {"kf21", "\x01i"}, {"kf22", "\x01j"}, {"kf23", "\x01k"}, {"kf34", "\x01v"}, {"kf35", "\x01w"},
+      {"kf44", "\x01z"}, {"kf45", "\x01{"}},
+     {"\x1b[25~", "\x01" "b", "\x01h", "\x01i", "\x01j", "\x01k", "\x01v", "\x01w", "\x01z", "\x01{"},
+     {0, 86, 0, 87, 0, 93, 0, 135, 0, 136, 0, 94, 0, 138, 0, 96, 0, 138, 1, '{'}},
+    {"any other numbering: no key above F12",
+     {{"kf1", "\x1bOP"}, {"kf13", "\x1bOX"}, {"kf14", "\x01" "b"}}, {"\x01" "b"}, {1, 'b'}},
+    {"the entry's rows come before the built-in ones",
+     {{"kf5", "\x1bOt"}, {"kf10", "\x1bOx"}, {"kUP6", "\x1bOA"}}, {"\x1bOt", "\x1bOx", "\x1bOA", "\x1bOy"},
+     {0, 63, 0, 68, 0, 141, '9'}},
+    {"named, shifted and modified keys",
+     {{"kcuu1", "\x01u"}, {"khome", "\x01h"}, {"kHOM", "\x01H"}, {"kDC", "\x01" "D"}, {"kUP", "\x01U"},
+      {"kDC3", "\x01" "3"}, {"kDC5", "\x01" "5"}, {"kLFT7", "\x01" "7"}, {"kNXT4", "\x01" "4"},
+      {"kent", "\x01" "e"}, {"kbs", "\x01" "d"}},
+     {"\x01u", "\x01h", "\x01H", "\x01" "D", "\x01U", "\x01" "3", "\x01" "5", "\x01" "7", "\x01" "4",
+      "\x01" "e", "\x01" "d"},
+     {0, 72, 0, 71, 0, 71, 0, 83, 0, 72, 0, 163, 0, 147, 0, 155, 0, 161, 13, 8}},
+    {"an extended key alone starts with its byte", {{"kf1", "\x01x"}, {"kUP5", "\x02u"}}, {"y", "\x02u"},
+     {'y', 0, 141}},
+    {"a byte two keys send stays the character key's",
+     {{"kcub1", "\b"}, {"kbs", "\b"}, {"kcud1", "\n"}, {"kdch1", "\x7f"}}, {"\b", "\n", "\x7f"},
+     {8, 0, 80, 0, 83}},
+    {"a stored \\200 stands for NUL", {{"kf1", "\x80x"}}, {std::string("\0x", 2)}, {0, 59}},
+    {"a printable character alone stays itself", {{"kcuf1", " "}, {"kcuu1", "k"}}, {" ", "k"}, {' ', 'k'}},
+    {"a row within a longer one, and bytes after it",
+     {{"khome", "\x1e"}, {"kf1", "\x1eq"}}, {"\x1e", "\x1eq", "\x1ex", "\x1e\x1eq"},
+     {0, 71, 0, 59, 0, 71, 'x', 0, 71, 0, 59}},
+    {"the start of a row that is none gives its bytes back",
+     {{"kf1", "\x01@\r"}}, {"\x01@\r", "\x01@x", "\x01"}, {0, 59, 1, '@', 'x', 1}},
+    {"Escape before a row of the entry is Alt with its key",
+     {{"kcuu1", "\x01u"}, {"kf1", "\x1b[224z"}}, {"\x1b\x01u", "\x1b\x1b[224z", "\x1b\x01x"},
+     {0, 152, 0, 104, 'x'}},
+};
+
+class EntryRows : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryRows, DecodeToPcCodes)
+{
+    const EntryCase& c = GetParam();
+    EXPECT_EQ(decode(c.entry.table(), c.typed), c.keys) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EntryRows, testing::ValuesIn(entry_cases));
 
 std::string text(const KeyString& key)
 {

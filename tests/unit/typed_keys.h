@@ -35,8 +35,9 @@ private:
 };
 
 // The keys a terminal with table's rows gives for chunks, the wait running
-// out after each; erase is the terminal's erase character.
-inline std::vector<int> typed_keys(const KeyTable& table, const std::vector<std::string>& chunks, int erase)
+// out after each; erase is the terminal's erase character. A copy of the
+// table, which takes its deferred rows as the program's would.
+inline std::vector<int> typed_keys(KeyTable table, const std::vector<std::string>& chunks, int erase)
 {
     KeyReader reader(table);
     reader.decode_terminal(sequence_wait_ms);

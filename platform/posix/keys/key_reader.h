@@ -19,9 +19,10 @@ constexpr int wait_for_ever = -1;
 
 class KeyReader {
 public:
-    // table: the terminal's rows, which outlive us. Bytes are keys as they
-    // stand until decode_terminal.
-    explicit constexpr KeyReader(const KeyTable& table) : decoder_(table, keys_) {}
+    // table: the terminal's rows, which outlive us; deferred ones are added
+    // when they are needed. Bytes are keys as they stand until
+    // decode_terminal.
+    explicit constexpr KeyReader(KeyTable& table) : table_(&table), decoder_(table, keys_) {}
 
     // From now on the bytes are a terminal's, and a sequence's next byte is
     // waited for sequence_wait milliseconds.
@@ -78,6 +79,7 @@ private:
             return;
         }
         alt_character_left_ = 0;
+        table_->add_rows_for(byte);
         // A byte from 0x80 up that ends a sequence with no key: Alt swallowed it.
         if (!decoder_.feed(byte) && console_is_utf8())
             alt_character_left_ = utf8_sequence_length(byte) - 1;
@@ -86,6 +88,7 @@ private:
     // The end of input, or the wait ran out.
     bool take_no_byte(int got);
 
+    KeyTable* table_;
     KeyQueue keys_;
     KeyDecoder decoder_;
     bool terminal_ = false;

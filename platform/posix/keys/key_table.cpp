@@ -106,6 +106,19 @@ void KeyTable::use_built_in_rows()
     built_in_used_ = 1;
 }
 
+void KeyTable::add_deferred_rows()
+{
+    if (!deferred_.add)
+        return;
+    DeferredRows const rows = deferred_;
+    deferred_.add = nullptr;
+    // Ahead of the built-in rows, as if added before them.
+    auto const built_in_used = built_in_used_;
+    built_in_used_ = 0;
+    rows.add(rows.source, rows.size, *this);
+    built_in_used_ = built_in_used;
+}
+
 bool KeyTable::add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers)
 {
     if (length == 0 || length > longest_key_sequence)

@@ -117,6 +117,25 @@ inline unsigned short longer_node(const KeyNode* nodes, unsigned short parent, u
 
 class KeyTable;
 
+// Rows a table takes only when a byte comes that may start one of them:
+// reading a terminal's whole description costs more than the rest of the
+// start, and most runs end at a plain character.
+struct DeferredRows {
+    // Every first byte of the rows, and maybe others, a bit each.
+    unsigned char may_start[256 / 8];
+    // add(source, size, table) adds the rows, read from source, which
+    // outlives the table. Nullptr: none are deferred.
+    void (*add)(const unsigned char* source, std::size_t size, KeyTable& table);
+    const unsigned char* source;
+    std::size_t size;
+
+    bool starts(unsigned char byte) const { return (may_start[byte / 8] >> (byte % 8) & 1) != 0; }
+    void mark(unsigned char byte)
+    {
+        may_start[byte / 8] = static_cast<unsigned char>(may_start[byte / 8] | 1 << (byte % 8));
+    }
+};
+
 // The built-in rows' tree, and in its place until they are used, one with
 // none: by whether they are used.
 extern const unsigned short* const built_in_key_firsts[2];
@@ -142,9 +161,9 @@ private:
     unsigned short built_in_ = 0;
 };
 
-// The first row of a sequence holds: the terminal's own rows, added before
-// use_built_in_rows, come before the built-in ones, and those before rows
-// added after it.
+// The first row of a sequence holds: the terminal's own rows, added or
+// deferred before use_built_in_rows, come before the built-in ones, and
+// those before rows added after it.
 class KeyTable {
 public:
     constexpr KeyTable() = default;
@@ -154,6 +173,18 @@ public:
     bool add(const unsigned char* sequence, std::size_t length, PcKeyName key, unsigned modifiers);
     // The built-in rows, a constant tree: nothing is copied.
     void use_built_in_rows();
+    // Rows taken when add_rows_for first meets a byte they may start with,
+    // or at add_deferred_rows. They count as added here.
+    void defer_rows(const DeferredRows& rows) { deferred_ = rows; }
+    // Before byte is decoded: once it may start a deferred row, the rows
+    // are needed. Rows starting with other bytes are found the same either
+    // way, so a sequence under way is decoded as it would have been.
+    void add_rows_for(unsigned char byte)
+    {
+        if (deferred_.add && deferred_.starts(byte))
+            add_deferred_rows();
+    }
+    void add_deferred_rows();
 
     // The rows that start with byte.
     KeyPrefix first(unsigned char byte) const
@@ -181,6 +212,7 @@ private:
 
     KeyTree<1024> own_{};
     unsigned char built_in_used_ = 0;
+    DeferredRows deferred_{};
 };
 
 inline KeyPrefix KeyPrefix::then(unsigned char byte) const

@@ -264,6 +264,84 @@ bool parse_sequence(const KeyString& text, ControlSequence& sequence)
     return true;
 }
 
+// Where the parts of a compiled entry lie, from its counts. The extended
+// section counts only when it is whole; without it there are no extended
+// strings.
+struct EntryLayout {
+    std::size_t offsets;     // of the standard strings
+    std::size_t table;       // their string table
+    std::size_t table_size;
+    int string_count;
+    std::size_t value_offsets;  // of the extended strings
+    std::size_t name_offsets;   // of the extended names
+    std::size_t ext_table;
+    std::size_t ext_size;
+    int ext_bools_and_numbers;
+    int ext_strings;
+};
+
+// False when it is no entry, in the legacy or the 32-bit-number format.
+bool lay_out(const Reader& reader, EntryLayout& layout)
+{
+    layout = {};
+    int const magic = reader.short_at(0);
+    std::size_t number_size = 0;
+    if (magic == legacy_magic)
+        number_size = 2;
+    else if (magic == wide_numbers_magic)
+        number_size = 4;
+    else
+        return false;
+    int const name_size = reader.short_at(2);
+    int const bool_count = reader.short_at(4);
+    int const number_count = reader.short_at(6);
+    int const string_count = reader.short_at(8);
+    int const table_size = reader.short_at(10);
+    if (name_size < 0 || bool_count < 0 || number_count < 0 || string_count < 0 || table_size < 0)
+        return false;
+    layout.offsets = even(header_size + static_cast<std::size_t>(name_size + bool_count))
+        + static_cast<std::size_t>(number_count) * number_size;
+    layout.table = layout.offsets + 2 * static_cast<std::size_t>(string_count);
+    layout.table_size = static_cast<std::size_t>(table_size);
+    layout.string_count = string_count;
+    if (!reader.fits(layout.table, layout.table_size))
+        return false;
+
+    // The extended section: its own counts, values, then names.
+    std::size_t const extended = even(layout.table + layout.table_size);
+    if (!reader.fits(extended, extended_header_size))
+        return true;
+    int const ext_bools = reader.short_at(extended);
+    int const ext_numbers = reader.short_at(extended + 2);
+    int const ext_strings = reader.short_at(extended + 4);
+    int const ext_table_size = reader.short_at(extended + 8);
+    if (ext_bools < 0 || ext_numbers < 0 || ext_strings < 0 || ext_table_size < 0)
+        return true;
+    std::size_t const value_offsets = even(extended + extended_header_size + static_cast<std::size_t>(ext_bools))
+        + static_cast<std::size_t>(ext_numbers) * number_size;
+    std::size_t const name_offsets = value_offsets + 2 * static_cast<std::size_t>(ext_strings);
+    int const name_count = ext_bools + ext_numbers + ext_strings;
+    std::size_t const ext_table = name_offsets + 2 * static_cast<std::size_t>(name_count);
+    auto const ext_size = static_cast<std::size_t>(ext_table_size);
+    if (!reader.fits(ext_table, ext_size))
+        return true;
+    layout.value_offsets = value_offsets;
+    layout.name_offsets = name_offsets;
+    layout.ext_table = ext_table;
+    layout.ext_size = ext_size;
+    layout.ext_bools_and_numbers = ext_bools + ext_numbers;
+    layout.ext_strings = ext_strings;
+    return true;
+}
+
+KeyString standard_string(const Reader& reader, const EntryLayout& layout, int index)
+{
+    if (index >= layout.string_count)
+        return KeyString{nullptr, 0};
+    return reader.string_at(layout.table, layout.table_size,
+                            reader.short_at(layout.offsets + 2 * static_cast<std::size_t>(index)));
+}
+
 enum class Numbering { other, modifier_blocks, vt220 };
 
 // kf13 is kf1 with xterm's modifier 2 ("ESC [ 1 ; 2 P" to "ESC O P", or
@@ -394,11 +472,8 @@ bool learn_from_folder(const char* folder, std::size_t folder_length, const char
         path[length++] = '/';
         std::memcpy(path + length, term, term_length + 1);
         std::size_t size = 0;
-        TerminfoKeys keys{};
-        if (read_file(path, entry_bytes, sizeof entry_bytes, size) && read_terminfo_keys(entry_bytes, size, keys)) {
-            add_terminfo_rows(keys, table);
+        if (read_file(path, entry_bytes, sizeof entry_bytes, size) && defer_terminfo_rows(entry_bytes, size, table))
             return true;
-        }
     }
     return false;
 }
@@ -430,80 +505,42 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
 {
     keys = {};
     Reader const reader(entry, size);
-    int const magic = reader.short_at(0);
-    std::size_t number_size = 0;
-    if (magic == legacy_magic)
-        number_size = 2;
-    else if (magic == wide_numbers_magic)
-        number_size = 4;
-    else
+    EntryLayout layout;
+    if (!lay_out(reader, layout))
         return false;
-    int const name_size = reader.short_at(2);
-    int const bool_count = reader.short_at(4);
-    int const number_count = reader.short_at(6);
-    int const string_count = reader.short_at(8);
-    int const table_size = reader.short_at(10);
-    if (name_size < 0 || bool_count < 0 || number_count < 0 || string_count < 0 || table_size < 0)
-        return false;
-    std::size_t const offsets = even(header_size + static_cast<std::size_t>(name_size + bool_count))
-        + static_cast<std::size_t>(number_count) * number_size;
-    std::size_t const table = offsets + 2 * static_cast<std::size_t>(string_count);
-    if (!reader.fits(table, static_cast<std::size_t>(table_size)))
-        return false;
-    auto const standard = [&](int index) {
-        if (index >= string_count)
-            return KeyString{nullptr, 0};
-        return reader.string_at(table, static_cast<std::size_t>(table_size),
-                                reader.short_at(offsets + 2 * static_cast<std::size_t>(index)));
-    };
     for (int number = 1; number <= highest_function_key; ++number)
-        keys.function[number] = standard(function_key_index(number));
+        keys.function[number] = standard_string(reader, layout, function_key_index(number));
     for (int i = 0; i < named_key_count; ++i) {
         if (named_keys[i].standard_index >= 0)
-            keys.named[i] = standard(named_keys[i].standard_index);
+            keys.named[i] = standard_string(reader, layout, named_keys[i].standard_index);
     }
-
-    // The extended section: its own counts, values, then names.
-    std::size_t const extended = even(table + static_cast<std::size_t>(table_size));
-    if (!reader.fits(extended, extended_header_size))
-        return true;
-    int const ext_bools = reader.short_at(extended);
-    int const ext_numbers = reader.short_at(extended + 2);
-    int const ext_strings = reader.short_at(extended + 4);
-    int const ext_table_size = reader.short_at(extended + 8);
-    if (ext_bools < 0 || ext_numbers < 0 || ext_strings < 0 || ext_table_size < 0)
-        return true;
-    std::size_t const value_offsets = even(extended + extended_header_size + static_cast<std::size_t>(ext_bools))
-        + static_cast<std::size_t>(ext_numbers) * number_size;
-    std::size_t const name_offsets = value_offsets + 2 * static_cast<std::size_t>(ext_strings);
-    int const name_count = ext_bools + ext_numbers + ext_strings;
-    std::size_t const ext_table = name_offsets + 2 * static_cast<std::size_t>(name_count);
-    auto const ext_size = static_cast<std::size_t>(ext_table_size);
-    if (!reader.fits(ext_table, ext_size))
+    if (layout.ext_strings == 0)
         return true;
     // The names follow the value that ends last. A value that starts later
     // ends no sooner, so that is the last to start of those whose NUL is
     // in the table: found without reading each value through.
+    std::size_t const ext_table = layout.ext_table;
+    std::size_t const ext_size = layout.ext_size;
     std::size_t const last_nul = reader.last_nul(ext_table, ext_size);
     int last_value = -1;
-    for (int i = 0; i < ext_strings && last_nul < ext_size; ++i) {
-        int const offset = reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i));
+    for (int i = 0; i < layout.ext_strings && last_nul < ext_size; ++i) {
+        int const offset = reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i));
         if (offset > last_value && static_cast<std::size_t>(offset) <= last_nul)
             last_value = offset;
     }
     std::size_t names_start = 0;
     if (last_value >= 0)
         names_start = static_cast<std::size_t>(last_value) + reader.string_at(ext_table, ext_size, last_value).length + 1;
-    for (int i = 0; i < ext_strings; ++i) {
-        int const name_offset =
-            reader.short_at(name_offsets + 2 * static_cast<std::size_t>(ext_bools + ext_numbers + i));
+    for (int i = 0; i < layout.ext_strings; ++i) {
+        int const name_offset = reader.short_at(layout.name_offsets
+                                                + 2 * static_cast<std::size_t>(layout.ext_bools_and_numbers + i));
         KeyString const name = reader.short_string_at(ext_table + names_start, ext_size - names_start, name_offset,
                                                       longest_extended_name);
         const ExtendedKey* const key = may_be_wanted(name) ? extended_key(name) : nullptr;
         if (!key)
             continue;
         KeyString const value = reader.string_at(
-            ext_table, ext_size, reader.short_at(value_offsets + 2 * static_cast<std::size_t>(i)));
+            ext_table, ext_size, reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i)));
         if (!value.bytes)
             continue;
         if (key->named >= 0)
@@ -511,6 +548,44 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
         else
             keys.modified[key->modified][key->suffix] = value;
     }
+    return true;
+}
+
+bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable& table)
+{
+    Reader const reader(entry, size);
+    EntryLayout layout;
+    if (!lay_out(reader, layout))
+        return false;
+    DeferredRows rows{};
+    auto const mark = [&](std::size_t string_table, std::size_t table_size, int offset) {
+        if (offset < 0 || static_cast<std::size_t>(offset) >= table_size)
+            return;
+        unsigned char const first = entry[string_table + static_cast<std::size_t>(offset)];
+        if (first != 0)
+            rows.mark(first == stored_nul ? 0 : first);
+    };
+    auto const mark_standard = [&](int index) {
+        if (index < layout.string_count)
+            mark(layout.table, layout.table_size, reader.short_at(layout.offsets + 2 * static_cast<std::size_t>(index)));
+    };
+    for (int number = 1; number <= highest_function_key; ++number)
+        mark_standard(function_key_index(number));
+    for (const NamedKey& key : named_keys) {
+        if (key.standard_index >= 0)
+            mark_standard(key.standard_index);
+    }
+    // Every extended string, key or not: telling them apart takes longer.
+    for (int i = 0; i < layout.ext_strings; ++i)
+        mark(layout.ext_table, layout.ext_size, reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i)));
+    rows.add = [](const unsigned char* source, std::size_t source_size, KeyTable& into) {
+        TerminfoKeys keys;
+        if (read_terminfo_keys(source, source_size, keys))
+            add_terminfo_rows(keys, into);
+    };
+    rows.source = entry;
+    rows.size = size;
+    table.defer_rows(rows);
     return true;
 }
 

@@ -40,10 +40,16 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
 // keys above F12 count only in the two numberings known for PC keyboards.
 void add_terminfo_rows(const TerminfoKeys& keys, KeyTable& table);
 
+// Checks that entry is a compiled entry, and defers its rows to the table
+// until a byte comes that may start one of them. The entry outlives the
+// table. False when it is no entry.
+bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable& table);
+
 // Finds the entry of term where curses looks ($TERMINFO, ~/.terminfo,
 // $TERMINFO_DIRS, then the system's folders; an empty element of
-// $TERMINFO_DIRS stands for the system's folders) and adds its rows. Only a
-// regular file counts. False when there is none.
+// $TERMINFO_DIRS stands for the system's folders) and defers its rows. Only
+// a regular file counts. False when there is none. The entry is kept in one
+// buffer, which the next call takes over: the table takes its rows before.
 bool learn_terminal_keys(const char* term, KeyTable& table);
 
 // The system's folders, in the order they are tried.
