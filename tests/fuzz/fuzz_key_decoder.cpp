@@ -6,7 +6,9 @@
 // After any input, once the wait has run out, a listed key typed next is
 // answered. In a byte console with the built-in rows alone, a byte typed
 // outside a sequence is itself, and a sequence never leaks letters. The
-// table's own rows answer every look-up as a plain list of them would.
+// table's own rows answer every look-up as a plain list of them would. The
+// loop's table defers its rows, as the program's does with a terminal's
+// entry, and gives the keys that a table with them from the start gives.
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
@@ -189,13 +191,18 @@ public:
     {
         require((key >= 0 && key < first_character_key) || (key >= first_character_key && key <= last_character_key));
         keys_.push_back(key);
+        given_.push_back(key);
     }
 
     bool listed_sent() const { return listed_sent_; }
+    // Every read's result, and every key given, in order.
+    const std::vector<int>& reads() const { return reads_; }
+    const std::vector<int>& given() const { return given_; }
 
 private:
     int read(int got, bool pending)
     {
+        reads_.push_back(got);
         last_read_ = got;
         last_pending_ = pending;
         return got;
@@ -236,7 +243,24 @@ private:
     int last_read_ = no_read;
     bool last_pending_ = false;
     std::vector<int> keys_;
+    std::vector<int> reads_;
+    std::vector<int> given_;
 };
+
+// The same reads again, whatever the wait asked for.
+struct Replay {
+    const std::vector<int>& reads;
+    std::size_t at = 0;
+
+    int operator()(int) { return at < reads.size() ? reads[at++] : end_of_input; }
+};
+
+// The rows of the input's front, read again when the loop needs them.
+void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& table)
+{
+    RowList again;
+    read_rows(source, size, table, again);
+}
 
 } // namespace
 
@@ -250,7 +274,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int const rows = size > 0 ? data[0] % (most_rows + 1) : 0;
     check_look_ups(table, list, data + start, size - start);
     table.use_built_in_rows();
-    KeyReader reader(table);
+    KeyTable deferred_table;
+    DeferredRows deferred{};
+    for (int i = 0; i < list.count; ++i)
+        deferred.mark(list.rows[i].bytes[0]);
+    deferred.add = add_deferred_rows;
+    deferred.source = data;
+    deferred.size = start;
+    deferred_table.defer_rows(deferred);
+    deferred_table.use_built_in_rows();
+    KeyReader reader(deferred_table);
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase_character);
     unsigned char const listed = listed_key(table);
@@ -264,5 +297,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         typing.key(key);
     }
+    KeyReader from_the_start(table);
+    from_the_start.decode_terminal(sequence_wait_ms);
+    from_the_start.set_erase(erase_character);
+    Replay replay{typing.reads()};
+    for (int given : typing.given())
+        require(from_the_start.next_key(replay) == given);
+    require(from_the_start.next_key(replay) == listed);
     return 0;
 }
