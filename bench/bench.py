@@ -273,16 +273,16 @@ def pickone_waiting():
     row("pickone lone Escape to exit", delays[len(delays) // 2] * 1000, "median of 10 at a pseudo-terminal")
 
 
-def key_at_terminal(argv, env):
-    """Instructions from exec until argv has read one key, typed at a
-    pseudo-terminal once it has taken it, and ended; None when it ended
+def key_at_terminal(argv, env, typed=b"y"):
+    """Instructions from exec until argv has read one key (typed), typed at
+    a pseudo-terminal once it has taken it, and ended; None when it ended
     without taking the terminal."""
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         master, process = on_terminal(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv], env)
         taken = process.poll() is None
         if taken:
-            os.write(master, b"y")
+            os.write(master, typed)
         finish(master, process)
         ended = process.returncode >= 0 and out.exists()  # not killed as hung
         return callgrind_total(out) if taken and ended else None
@@ -355,10 +355,19 @@ def pickone_start_up():
                         note += f"; before terminfo {START_UP_BEFORE_TERMINFO[term_name(term)]:,}"
                     start_up_row(f"{build} start-up, LC_ALL={locale}, {term_name(term)}", program, env_here, true,
                                  note)
+                    if term:
+                        # A key whose sequence needs the entry's rows, which
+                        # a plain key leaves unread, before the listed one.
+                        start_up_row(f"{build} start-up and Up, LC_ALL={locale}, {term_name(term)}", program,
+                                     env_here, true, "no goal: the entry's rows read too", typed=UP_TYPED)
 
 
-def start_up_row(figure, program, env, true, beside):
-    count = key_at_terminal([program, "y"], env)
+# Up in application mode, not a listed key, then the listed one.
+UP_TYPED = b"\x1bOAy"
+
+
+def start_up_row(figure, program, env, true, beside, typed=b"y"):
+    count = key_at_terminal([program, "y"], env, typed)
     if count is None:
         skip(figure, "it did not wait for its key")
         return
