@@ -41,6 +41,9 @@ endforeach()
 # twentieth of each file for nothing.
 set(CMAKE_CXX_FLAGS_INIT
     "${include_options} '-D__GLIBC_PREREQ(major,minor)=0' -fno-asynchronous-unwind-tables -fno-unwind-tables")
+# -O2, not -O3: the loops -O3 unrolls run a few times each at start, and
+# would take the static PICKONE past 64 KB for no faster start.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -nodefaultlibs -s")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${MUSL_GCC} <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
