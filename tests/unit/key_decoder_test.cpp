@@ -233,7 +233,7 @@ void read_f1_rows(const unsigned char* source, std::size_t size, KeyTable& table
 // Typing that needs no deferred row never reads them; the first byte that
 // may start one reads them once, before it is decoded, and they still come
 // before the built-in rows.
-TEST(KeyTable, DeferredRowsAreReadOnceWhenABytePlainKeysLackComes)
+TEST(KeyTable, DeferredRowsAreReadOnceAtTheFirstByteThatMayStartOne)
 {
     struct Case {
         std::vector<std::string> typed;
