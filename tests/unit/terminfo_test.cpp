@@ -195,6 +195,11 @@ const EntryCase entry_cases[] = {
      {0, 72, 0, 71, 0, 71, 0, 83, 0, 72, 0, 163, 0, 147, 0, 155, 0, 161, 13, 8}},
     {"an extended key alone starts with its byte", {{"kf1", "\x01x"}, {"kUP5", "\x02u"}}, {"y", "\x02u"},
      {'y', 0, 141}},
+    {"an 8-bit CSI starts a row", {{"kcuu1", "\x9b" "A"}}, {"\x9b" "A"}, {0, 72}},
+    {"so does the last byte value", {{"kf1", "\xff" "P"}}, {"\xff" "P"}, {0, 59}},
+    // No key of the entry starts with Escape: the built-in rows' sequence
+    // is under way when the first byte of one comes.
+    {"a row's first byte within a sequence", {{"kf1", "\x01x"}}, {"\x1b\x01x"}, {0, 104}},
     {"a byte two keys send stays the character key's",
      {{"kcub1", "\b"}, {"kbs", "\b"}, {"kcud1", "\n"}, {"kdch1", "\x7f"}}, {"\b", "\n", "\x7f"},
      {8, 0, 80, 0, 83}},
