@@ -1,0 +1,152 @@
+// A terminal's compiled entry, whatever its bytes. Its rows, deferred as
+// PICKONE defers them, must decode each key string of the entry, typed as
+// the first key at a fresh terminal, as the rows built at once do: a byte
+// that may start a row and is not noted would leave the rows unread. The
+// entry is checked the same way by both, and read only within its bytes.
+
+#include "platform/console.h"
+#include "platform/hosted/text_home.h"
+#include "platform/posix/keys/key_reader.h"
+#include "platform/posix/keys/terminfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern const char program_name[] = "fuzz_terminfo";
+extern const int cannot_run_status = 1;
+
+void console_write(const char*, std::size_t) {}
+
+bool console_flush()
+{
+    return true;
+}
+
+int set_byte(char32_t)
+{
+    return -1;
+}
+
+char32_t set_character(unsigned char)
+{
+    return 0;
+}
+
+int character_columns(char32_t)
+{
+    return 1;
+}
+
+namespace {
+
+constexpr int erase_character = 127;
+// A NUL cannot be stored in a compiled string: \200 stands for it.
+constexpr unsigned char stored_nul = 0x80;
+constexpr int most_keys = 2 * longest_key_sequence;
+
+void require(bool promise)
+{
+    if (!promise)
+        std::abort();
+}
+
+struct Keys {
+    int keys[most_keys];
+    int count = 0;
+};
+
+// The typed bytes, then the wait running out, then the end.
+struct Typed {
+    const unsigned char* bytes;
+    std::size_t length;
+    std::size_t at = 0;
+
+    int operator()(int wait_ms)
+    {
+        if (at < length)
+            return bytes[at++];
+        return wait_ms == wait_for_ever ? end_of_input : timed_out;
+    }
+};
+
+// The keys a terminal with table's rows gives for bytes: through a copy of
+// it, which takes its deferred rows as the program's table does.
+Keys typed_keys(KeyTable table, const unsigned char* bytes, std::size_t length)
+{
+    KeyReader reader(table);
+    reader.decode_terminal(sequence_wait_ms);
+    reader.set_erase(erase_character);
+    Typed typed{bytes, length};
+    Keys keys;
+    for (int key = reader.next_key(typed); key != end_of_input; key = reader.next_key(typed)) {
+        require(keys.count < most_keys);
+        keys.keys[keys.count++] = key;
+    }
+    return keys;
+}
+
+bool same(const Keys& a, const Keys& b)
+{
+    if (a.count != b.count)
+        return false;
+    for (int i = 0; i < a.count; ++i) {
+        if (a.keys[i] != b.keys[i])
+            return false;
+    }
+    return true;
+}
+
+// Each first byte once: only the first byte typed decides whether the rows
+// are read.
+class KeyStrings {
+public:
+    KeyStrings(const KeyTable& deferred, const KeyTable& at_once) : deferred_(deferred), at_once_(at_once) {}
+
+    void type(const KeyString& text)
+    {
+        if (!text.bytes || text.length == 0 || text.length > longest_key_sequence)
+            return;
+        unsigned char bytes[longest_key_sequence];
+        for (std::size_t i = 0; i < text.length; ++i)
+            bytes[i] = text.bytes[i] == stored_nul ? 0 : text.bytes[i];
+        if (typed_first_[bytes[0]])
+            return;
+        typed_first_[bytes[0]] = true;
+        require(same(typed_keys(deferred_, bytes, text.length), typed_keys(at_once_, bytes, text.length)));
+    }
+
+private:
+    const KeyTable& deferred_;
+    const KeyTable& at_once_;
+    bool typed_first_[256] = {};
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    use_character_set(CharacterSet::code_page_437);
+    static KeyTable deferred;
+    static KeyTable at_once;
+    deferred = KeyTable{};
+    at_once = KeyTable{};
+    static TerminfoKeys keys;
+    bool const entry = defer_terminfo_rows(data, size, deferred);
+    require(read_terminfo_keys(data, size, keys) == entry);
+    if (!entry)
+        return 0;
+    add_terminfo_rows(keys, at_once);
+    deferred.use_built_in_rows();
+    at_once.use_built_in_rows();
+    KeyStrings strings(deferred, at_once);
+    for (const KeyString& text : keys.function)
+        strings.type(text);
+    for (const KeyString& text : keys.named)
+        strings.type(text);
+    for (const auto& modified : keys.modified) {
+        for (const KeyString& text : modified)
+            strings.type(text);
+    }
+    return 0;
+}
