@@ -23,28 +23,6 @@
 extern const char program_name[] = "fuzz_key_decoder";
 extern const int cannot_run_status = 1;
 
-void console_write(const char*, std::size_t) {}
-
-bool console_flush()
-{
-    return true;
-}
-
-int set_byte(char32_t)
-{
-    return -1;
-}
-
-char32_t set_character(unsigned char)
-{
-    return 0;
-}
-
-int character_columns(char32_t)
-{
-    return 1;
-}
-
 namespace {
 
 constexpr unsigned char wait_marker = 0xff;
