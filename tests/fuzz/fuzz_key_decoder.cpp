@@ -26,6 +26,8 @@ extern const int cannot_run_status = 1;
 namespace {
 
 constexpr unsigned char wait_marker = 0xff;
+// Whether the loop's table has taken its deferred rows yet.
+bool deferred_rows_added = false;
 constexpr int erase_character = 127;
 constexpr int most_rows = 7;
 constexpr unsigned utf8_flag = 8;
@@ -84,25 +86,34 @@ std::size_t read_rows(const std::uint8_t* data, std::size_t size, KeyTable& tabl
 }
 
 // The table against a plain list of its rows, where the first of a
-// sequence holds: for sequence, the row found and whether one goes on.
-void check_look_up(const KeyTable& table, const RowList& list, const unsigned char* sequence, std::size_t length)
+// sequence holds: for each start of sequence, the row found and whether one
+// goes on, a byte at a time as the decoder walks, then by find and extends.
+void check_look_ups_of(const KeyTable& table, const RowList& list, const unsigned char* sequence,
+                       std::size_t length)
 {
-    const ListedRow* first = nullptr;
-    bool longer = false;
-    for (int i = 0; i < list.count; ++i) {
-        const ListedRow& row = list.rows[i];
-        if (row.length < length || !std::equal(sequence, sequence + length, row.bytes))
-            continue;
-        if (row.length > length)
-            longer = true;
-        else if (!first)
-            first = &row;
+    KeyPrefix prefix = table.first(sequence[0]);
+    for (std::size_t seen = 1; seen <= length; ++seen) {
+        if (seen > 1)
+            prefix = prefix.then(sequence[seen - 1]);
+        const ListedRow* first = nullptr;
+        bool longer = false;
+        for (int i = 0; i < list.count; ++i) {
+            const ListedRow& row = list.rows[i];
+            if (row.length < seen || !std::equal(sequence, sequence + seen, row.bytes))
+                continue;
+            if (row.length > seen)
+                longer = true;
+            else if (!first)
+                first = &row;
+        }
+        const KeyRow* const found = prefix.row();
+        require((found != nullptr) == (first != nullptr));
+        if (found)
+            require(found->key == first->key && found->modifiers == first->modifiers);
+        require(prefix.goes_on() == longer);
     }
-    const KeyRow* const found = table.find(sequence, length);
-    require((found != nullptr) == (first != nullptr));
-    if (found)
-        require(found->key == first->key && found->modifiers == first->modifiers);
-    require(table.extends(sequence, length) == longer);
+    require(table.find(sequence, length) == prefix.row());
+    require(table.extends(sequence, length) == prefix.goes_on());
 }
 
 // Every start of every row, and of the typed bytes.
@@ -111,14 +122,10 @@ void check_look_ups(const KeyTable& table, const RowList& list, const std::uint8
     constexpr std::size_t starts_typed = 4;
     if (list.count == 0)
         return;
-    for (int i = 0; i < list.count; ++i) {
-        for (std::size_t length = 1; length <= list.rows[i].length; ++length)
-            check_look_up(table, list, list.rows[i].bytes, length);
-    }
-    for (std::size_t start = 0; start < size && start < starts_typed; ++start) {
-        for (std::size_t length = 1; length <= longest_key_sequence && start + length <= size; ++length)
-            check_look_up(table, list, typed + start, length);
-    }
+    for (int i = 0; i < list.count; ++i)
+        check_look_ups_of(table, list, list.rows[i].bytes, list.rows[i].length);
+    for (std::size_t start = 0; start < size && start < starts_typed; ++start)
+        check_look_ups_of(table, list, typed + start, std::min(static_cast<std::size_t>(longest_key_sequence), size - start));
 }
 
 // A key of the list that no row starts with, so that it is a key alone.
@@ -138,10 +145,21 @@ public:
     Typing(const std::uint8_t* data, std::size_t size, bool plain, unsigned char listed)
         : data_(data), size_(size), plain_(plain), listed_(listed)
     {
+        // Room enough for most inputs at once: growing under the sanitizers
+        // costs.
+        reads_.reserve(size + 8);
+        given_.reserve(2 * size + 16);
     }
 
     int operator()(int wait_ms)
     {
+        // From the first wait for ever after the rows came in, nothing is
+        // under way: both tables are the same, and so is all that follows.
+        if (!same_from_ && wait_ms == wait_for_ever && deferred_rows_added) {
+            same_from_ = true;
+            same_from_read_ = reads_.size();
+            same_from_key_ = given_.size();
+        }
         check_keys();
         bool const pending = wait_ms != wait_for_ever;
         while (at_ < size_) {
@@ -173,9 +191,13 @@ public:
     }
 
     bool listed_sent() const { return listed_sent_; }
-    // Every read's result, and every key given, in order.
+    // Every read's result, and every key given, in order, up to where the
+    // rows are in and nothing is under way, if it came.
     const std::vector<int>& reads() const { return reads_; }
     const std::vector<int>& given() const { return given_; }
+    std::size_t reads_that_differ() const { return same_from_ ? same_from_read_ : reads_.size(); }
+    std::size_t keys_that_differ() const { return same_from_ ? same_from_key_ : given_.size(); }
+    bool rest_the_same() const { return same_from_; }
 
 private:
     int read(int got, bool pending)
@@ -223,19 +245,31 @@ private:
     std::vector<int> keys_;
     std::vector<int> reads_;
     std::vector<int> given_;
+    bool same_from_ = false;
+    std::size_t same_from_read_ = 0;
+    std::size_t same_from_key_ = 0;
 };
 
-// The same reads again, whatever the wait asked for.
+// The first count reads again, whatever the wait asked for; then the wait
+// running out, which gives what a sequence under way still holds; then the
+// end.
 struct Replay {
     const std::vector<int>& reads;
+    std::size_t count;
     std::size_t at = 0;
 
-    int operator()(int) { return at < reads.size() ? reads[at++] : end_of_input; }
+    int operator()(int)
+    {
+        if (at < count)
+            return reads[at++];
+        return at++ == count ? timed_out : end_of_input;
+    }
 };
 
 // The rows of the input's front, read again when the loop needs them.
 void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& table)
 {
+    deferred_rows_added = true;
     RowList again;
     read_rows(source, size, table, again);
 }
@@ -244,6 +278,7 @@ void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    deferred_rows_added = false;
     bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
     use_character_set(utf8 ? CharacterSet::utf8 : CharacterSet::code_page_437);
     KeyTable table;
@@ -275,12 +310,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         typing.key(key);
     }
+    // The rows are reachable only through their first bytes: where none
+    // of them was typed, the rows from the start cannot tell.
+    bool row_start[256] = {};
+    for (int i = 0; i < list.count; ++i)
+        row_start[list.rows[i].bytes[0]] = true;
+    if (std::none_of(data + start, data + size, [&](unsigned char byte) { return row_start[byte]; }))
+        return 0;
     KeyReader from_the_start(table);
     from_the_start.decode_terminal(sequence_wait_ms);
     from_the_start.set_erase(erase_character);
-    Replay replay{typing.reads()};
-    for (int given : typing.given())
-        require(from_the_start.next_key(replay) == given);
-    require(from_the_start.next_key(replay) == listed);
+    Replay replay{typing.reads(), typing.reads_that_differ()};
+    for (std::size_t i = 0; i < typing.keys_that_differ(); ++i)
+        require(from_the_start.next_key(replay) == typing.given()[i]);
+    int const last = from_the_start.next_key(replay);
+    require(last == (typing.rest_the_same() ? end_of_input : listed));
     return 0;
 }
