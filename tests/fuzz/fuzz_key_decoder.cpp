@@ -26,8 +26,6 @@ extern const int cannot_run_status = 1;
 namespace {
 
 constexpr unsigned char wait_marker = 0xff;
-// Whether the loop's table has taken its deferred rows yet.
-bool deferred_rows_added = false;
 constexpr int erase_character = 127;
 constexpr int most_rows = 7;
 constexpr unsigned utf8_flag = 8;
@@ -153,13 +151,6 @@ public:
 
     int operator()(int wait_ms)
     {
-        // From the first wait for ever after the rows came in, nothing is
-        // under way: both tables are the same, and so is all that follows.
-        if (!same_from_ && wait_ms == wait_for_ever && deferred_rows_added) {
-            same_from_ = true;
-            same_from_read_ = reads_.size();
-            same_from_key_ = given_.size();
-        }
         check_keys();
         bool const pending = wait_ms != wait_for_ever;
         while (at_ < size_) {
@@ -191,13 +182,9 @@ public:
     }
 
     bool listed_sent() const { return listed_sent_; }
-    // Every read's result, and every key given, in order, up to where the
-    // rows are in and nothing is under way, if it came.
+    // Every read's result, and every key given, in order.
     const std::vector<int>& reads() const { return reads_; }
     const std::vector<int>& given() const { return given_; }
-    std::size_t reads_that_differ() const { return same_from_ ? same_from_read_ : reads_.size(); }
-    std::size_t keys_that_differ() const { return same_from_ ? same_from_key_ : given_.size(); }
-    bool rest_the_same() const { return same_from_; }
 
 private:
     int read(int got, bool pending)
@@ -245,31 +232,19 @@ private:
     std::vector<int> keys_;
     std::vector<int> reads_;
     std::vector<int> given_;
-    bool same_from_ = false;
-    std::size_t same_from_read_ = 0;
-    std::size_t same_from_key_ = 0;
 };
 
-// The first count reads again, whatever the wait asked for; then the wait
-// running out, which gives what a sequence under way still holds; then the
-// end.
+// The same reads again, whatever the wait asked for.
 struct Replay {
     const std::vector<int>& reads;
-    std::size_t count;
     std::size_t at = 0;
 
-    int operator()(int)
-    {
-        if (at < count)
-            return reads[at++];
-        return at++ == count ? timed_out : end_of_input;
-    }
+    int operator()(int) { return at < reads.size() ? reads[at++] : end_of_input; }
 };
 
 // The rows of the input's front, read again when the loop needs them.
 void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& table)
 {
-    deferred_rows_added = true;
     RowList again;
     read_rows(source, size, table, again);
 }
@@ -278,7 +253,6 @@ void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    deferred_rows_added = false;
     bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
     use_character_set(utf8 ? CharacterSet::utf8 : CharacterSet::code_page_437);
     KeyTable table;
@@ -320,10 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyReader from_the_start(table);
     from_the_start.decode_terminal(sequence_wait_ms);
     from_the_start.set_erase(erase_character);
-    Replay replay{typing.reads(), typing.reads_that_differ()};
-    for (std::size_t i = 0; i < typing.keys_that_differ(); ++i)
-        require(from_the_start.next_key(replay) == typing.given()[i]);
-    int const last = from_the_start.next_key(replay);
-    require(last == (typing.rest_the_same() ? end_of_input : listed));
+    Replay replay{typing.reads()};
+    for (int given : typing.given())
+        require(from_the_start.next_key(replay) == given);
+    require(from_the_start.next_key(replay) == listed);
     return 0;
 }
