@@ -334,12 +334,21 @@ bool lay_out(const Reader& reader, EntryLayout& layout)
     return true;
 }
 
+// Where standard string index, or extended string i, starts in its table;
+// negative when the entry lacks it.
+int standard_offset(const Reader& reader, const EntryLayout& layout, int index)
+{
+    return index < layout.string_count ? reader.short_at(layout.offsets + 2 * static_cast<std::size_t>(index)) : -1;
+}
+
+int extended_offset(const Reader& reader, const EntryLayout& layout, int i)
+{
+    return reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i));
+}
+
 KeyString standard_string(const Reader& reader, const EntryLayout& layout, int index)
 {
-    if (index >= layout.string_count)
-        return KeyString{nullptr, 0};
-    return reader.string_at(layout.table, layout.table_size,
-                            reader.short_at(layout.offsets + 2 * static_cast<std::size_t>(index)));
+    return reader.string_at(layout.table, layout.table_size, standard_offset(reader, layout, index));
 }
 
 enum class Numbering { other, modifier_blocks, vt220 };
@@ -524,7 +533,7 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
     std::size_t const last_nul = reader.last_nul(ext_table, ext_size);
     int last_value = -1;
     for (int i = 0; i < layout.ext_strings && last_nul < ext_size; ++i) {
-        int const offset = reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i));
+        int const offset = extended_offset(reader, layout, i);
         if (offset > last_value && static_cast<std::size_t>(offset) <= last_nul)
             last_value = offset;
     }
@@ -539,8 +548,7 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
         const ExtendedKey* const key = may_be_wanted(name) ? extended_key(name) : nullptr;
         if (!key)
             continue;
-        KeyString const value = reader.string_at(
-            ext_table, ext_size, reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i)));
+        KeyString const value = reader.string_at(ext_table, ext_size, extended_offset(reader, layout, i));
         if (!value.bytes)
             continue;
         if (key->named >= 0)
@@ -566,8 +574,7 @@ bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable&
             rows.mark(first == stored_nul ? 0 : first);
     };
     auto const mark_standard = [&](int index) {
-        if (index < layout.string_count)
-            mark(layout.table, layout.table_size, reader.short_at(layout.offsets + 2 * static_cast<std::size_t>(index)));
+        mark(layout.table, layout.table_size, standard_offset(reader, layout, index));
     };
     for (int number = 1; number <= highest_function_key; ++number)
         mark_standard(function_key_index(number));
@@ -577,7 +584,7 @@ bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable&
     }
     // Every extended string, key or not: telling them apart takes longer.
     for (int i = 0; i < layout.ext_strings; ++i)
-        mark(layout.ext_table, layout.ext_size, reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i)));
+        mark(layout.ext_table, layout.ext_size, extended_offset(reader, layout, i));
     rows.add = [](const unsigned char* source, std::size_t source_size, KeyTable& into) {
         TerminfoKeys keys;
         if (read_terminfo_keys(source, source_size, keys))
