@@ -43,21 +43,27 @@ const char* after(const char* entry, const char* prefix)
 // one pass, as it runs at every start.
 const char* locale_name(char** environment)
 {
-    const char* found[3] = {};
+    constexpr std::size_t variable_count = sizeof locale_variables / sizeof locale_variables[0];
+    const char* found[variable_count] = {};
     for (char** entry = environment; *entry != nullptr; ++entry) {
         if ((*entry)[0] != 'L')
             continue;
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < variable_count; ++i) {
             const char* const value = after(*entry, locale_variables[i]);
             if (value == nullptr || *value == '\0')
                 continue;
+            // Nothing comes before the first: no need to read on.
             if (i == 0)
                 return value;
             if (found[i] == nullptr)
                 found[i] = value;
         }
     }
-    return found[1] != nullptr ? found[1] : found[2] != nullptr ? found[2] : "";
+    for (const char* value : found) {
+        if (value != nullptr)
+            return value;
+    }
+    return "";
 }
 
 // "de_DE.UTF-8", "en_US.utf8@euro": the part after the dot says UTF-8.
