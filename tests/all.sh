@@ -7,6 +7,10 @@
 # test, and the end is one table of the tests passed, failed and skipped
 # (and why) in each preset, then "all passed" or what failed. Exits with 1
 # when anything failed.
+#
+# BUSY=1 runs them all on a loaded machine, as a shared build host or a
+# laptop doing other work is: a busy process for each core and one that
+# keeps writing to the disk, for as long as the tests run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -179,6 +183,32 @@ run_workflow() {
     return "$status"
 }
 
+# The load of BUSY=1, ended with this script however it ends.
+load=()
+stop_load() {
+    [ ${#load[@]} -eq 0 ] || kill "${load[@]}" 2> /dev/null
+    wait "${load[@]}" 2> /dev/null
+    load=()
+    rm -f "$logs/busy-writes"
+}
+start_load() {
+    local core
+    for core in $(seq "$(nproc)"); do
+        (while :; do :; done) &
+        load+=($!)
+    done
+    # Each pass written through to the disk, so that readers wait for it.
+    (while dd if=/dev/zero of="$logs/busy-writes" bs=1M count=64 conv=fsync status=none; do :; done) &
+    load+=($!)
+    say "Busy: $(nproc) busy processes and a disk writer run beside the tests"
+}
+trap stop_load EXIT
+load_note=""
+if [ "${BUSY:-0}" != 0 ]; then
+    start_load
+    load_note=" on a busy machine"
+fi
+
 interrupted=0
 trap 'interrupted=1' INT
 
@@ -250,7 +280,7 @@ for index in "${!rows[@]}"; do
         [ -z "$skip" ] || say "    skipped $skip"
     done <<< "${notes[index]:-}"
 done
-say "total: $total_passed passed, $total_failed failed, $total_skipped skipped"
+say "total${load_note:-}: $total_passed passed, $total_failed failed, $total_skipped skipped"
 if [ ${#failures[@]} -eq 0 ]; then
     echo "all passed"
     exit 0

@@ -747,7 +747,8 @@ def batch_break_runs(folder, env, tools):
     """A batch file running PICKONE, started by put_keys in the console that
     has the keys: on Ctrl-C PICKONE must break every process on the console,
     as the system would, so that cmd.exe ends the batch file and its next
-    line never runs."""
+    line never runs. And PICKONE started by put_keys itself, which hears the
+    break slowly ("late"): PICKONE must end only once it has heard."""
     cases, runs = [], []
     for number, (_, records, _) in enumerate(BATCH_BREAK_CASES, 1):
         names = [f"BREAK{number}-{run}" for run in range(1, BATCH_BREAK_RUNS + 1)]
@@ -757,6 +758,7 @@ def batch_break_runs(folder, env, tools):
                 f"> {name}.ON ECHO went on\r\n".encode())
             cases.append((437, character("y"), ["raw", f"@{name}.BAT"] + records))
         runs.append(names)
+    cases += [(437, character("y"), ["raw", "late"] + CONTROL_C)] * BATCH_BREAK_RUNS
     lines = iter(put_keys_run(folder, env, tools, "BREAK", cases))
     results = []
     for (name, _, goes_on), names in zip(BATCH_BREAK_CASES, runs):
@@ -767,6 +769,11 @@ def batch_break_runs(folder, env, tools):
                         not hung and started == len(names) and went_on == (len(names) if goes_on else 0),
                         f"of {len(names)} runs cmd.exe hung in {hung}, the batch file started in {started} "
                         f"and went on after PICKONE in {went_on}"))
+    late = [next(lines) for _ in range(BATCH_BREAK_RUNS)]
+    results.append((f"key records: Ctrl-C ends PICKONE only once the program that started it has heard the "
+                    f"break, {BATCH_BREAK_RUNS} times", late == [str(0xC000013A)] * BATCH_BREAK_RUNS,
+                    f"of {BATCH_BREAK_RUNS} runs PICKONE ended before put_keys had heard the break in {late.count('early')}, "
+                    f"with the break's status in {late.count(str(0xC000013A))}"))
     return results
 
 

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/hosted/utf8_keys.h"
+#include "platform/windows/console_break.h"
 #include "platform/windows/errors.h"
 #include "platform/windows/text.h"
 
@@ -16,10 +17,6 @@
 namespace {
 
 constexpr wchar_t control_c = 0x03;
-// What Windows reports for a program ended by Ctrl-C.
-constexpr UINT control_c_exit = 0xC000013A;
-// Should the break never reach this process.
-constexpr DWORD longest_break_wait_ms = 1000;
 constexpr unsigned char shift_tab = 15;
 constexpr unsigned char alt_one = 120;
 constexpr unsigned char alt_zero = 129;
@@ -56,29 +53,6 @@ void deliver_scan_code(unsigned char code)
 {
     unsigned char const bytes[2] = {0, code};
     keys.take(bytes, 2);
-}
-
-// Set once this process has heard the break it raised.
-HANDLE break_heard = nullptr;
-
-BOOL WINAPI hear_break(DWORD)
-{
-    SetEvent(break_heard);
-    return TRUE;  // the process ends below, with the break's status
-}
-
-[[noreturn]] void break_program()
-{
-    // As the system does on a break: every process on the console hears it,
-    // so cmd.exe can stop the batch file too. Each hears it on a thread of
-    // its own, so ending at once would let cmd.exe, woken by our end, run the
-    // next line before it heard it: first this process must hear it too.
-    break_heard = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(nullptr, FALSE);
-    SetConsoleCtrlHandler(hear_break, TRUE);
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    WaitForSingleObject(break_heard, longest_break_wait_ms);
-    ExitProcess(control_c_exit);
 }
 
 bool alt_alone(DWORD state)
@@ -180,7 +154,7 @@ bool read_console_key()
         return true;
     }
     if (unit == control_c)
-        break_program();  // processed input is off: do what the system would
+        break_console();  // processed input is off: do what the system would
     if (key.wVirtualKeyCode == VK_TAB && (key.dwControlKeyState & SHIFT_PRESSED)) {
         deliver_scan_code(shift_tab);
     } else if (unit != 0 && alt_alone(key.dwControlKeyState) && alt_scan_code(key) != 0) {

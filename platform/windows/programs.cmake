@@ -8,7 +8,8 @@ function(add_console_program target)
         platform/windows/errors.cpp platform/windows/text.cpp platform/command_tail.cpp
         platform/hosted/console_text.cpp platform/code_page_437.cpp)
     if(ARG_KEYBOARD)
-        list(APPEND sources platform/windows/keyboard.cpp platform/hosted/utf8_keys.cpp)
+        list(APPEND sources platform/windows/keyboard.cpp platform/windows/console_break.cpp
+            platform/hosted/utf8_keys.cpp)
     endif()
     add_executable(${target} ${sources})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME})

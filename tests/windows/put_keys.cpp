@@ -15,6 +15,8 @@
 //              <FILE, standard input redirected from FILE instead;
 //              raw, processed input off for the run, so that Ctrl-C comes
 //              as a key and not as the system's break;
+//              late, put_keys hears the break slowly: should pickone end
+//              before put_keys has heard it, the line is "early";
 //              @FILE, the batch file FILE run by cmd.exe with the list as
 //              its argument, in place of pickone.exe
 // A status of 42 ('*', in every list and the code of no key) means the
@@ -36,9 +38,18 @@ constexpr DWORD pickone_time_limit_ms = 10000;
 constexpr wchar_t no_key_mark = L'*';
 constexpr int start_attempts = 5;
 
+// How long a late listener takes to hear a break: far longer than pickone
+// takes to end once it has heard its own, so that one ending too soon shows.
+constexpr DWORD late_hearing_ms = 300;
+bool hears_late = false;
+HANDLE break_heard;
+
 BOOL WINAPI keep_running(DWORD)
 {
     // A Ctrl-C record makes pickone break every process on the console.
+    if (hears_late)
+        Sleep(late_hearing_ms);
+    SetEvent(break_heard);
     return TRUE;
 }
 
@@ -214,6 +225,8 @@ bool run_case(char* text, HANDLE input, FILE* results)
             batch_file = word + 1;
         else if (std::strcmp(word, "raw") == 0)
             raw = true;
+        else if (std::strcmp(word, "late") == 0)
+            hears_late = true;
         else if (records_used == most_records || !parse_record(word, records[records_used++]))
             return false;
     }
@@ -238,10 +251,15 @@ bool run_case(char* text, HANDLE input, FILE* results)
         return false;
     static wchar_t line[3 * most_list_units + most_name + 32];
     command_line(batch_file, units, count, line);
+    ResetEvent(break_heard);
     long long const status = run_pickone(line, stdin_file, results);
+    bool const early = hears_late && WaitForSingleObject(break_heard, 0) == WAIT_TIMEOUT;
+    hears_late = false;
     SetConsoleMode(input, mode);
     if (status == -1)
         std::fprintf(results, "hung\n");
+    else if (early)
+        std::fprintf(results, "early\n");
     else if (status >= 0)
         std::fprintf(results, "%lld\n", status);
     std::fflush(results);
@@ -262,6 +280,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "put_keys: cannot open the files\n");
         return 2;
     }
+    break_heard = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(keep_running, TRUE);
     HANDLE const input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -1,0 +1,6 @@
+// The system's break for Ctrl-C typed while processed input is off.
+#pragma once
+
+// Breaks every process on the console, as the system does for Ctrl-C, and
+// ends this one with the break's status once each of them has heard it.
+[[noreturn]] void break_console();
