@@ -18,10 +18,8 @@ import subprocess
 import sys
 import time
 
-# How long a signal may take to be seen; one the emulator keeps for itself
-# is never seen at all.
-ANSWER_WAIT = 1.0
-TIMEOUT = 10
+# Only a limit for a probe that hangs: a loaded machine may be slow.
+TIMEOUT = 60
 WANTED = {"abort": "SIGABRT", "first real-time": "the first real-time signal"}
 
 
@@ -47,11 +45,21 @@ class Probe:
         line, self.pending = self.pending.split(b"\n", 1)
         return line.decode()
 
-    def answer(self, number, wait=ANSWER_WAIT):
+    def answer(self, number):
         """What signal NUMBER became: a line of the probe's, "" if it ended
-        the emulator (or the program), None if nothing came of it."""
+        the emulator (or the program), None if nothing came of it. A byte
+        written after the signal tells when the probe has acted on it: one
+        the emulator keeps for itself is never seen at all."""
         self.process.send_signal(number)
-        return self.line(wait)
+        try:
+            self.process.stdin.write(b"\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            return ""
+        seen = self.line(TIMEOUT)
+        if seen != "read" and seen and self.line(TIMEOUT) != "read":
+            raise RuntimeError(f"the probe said {seen!r} for signal {number}, then no more")
+        return None if seen == "read" else seen
 
     def close(self):
         self.process.stdin.close()
@@ -79,11 +87,11 @@ def learn(launcher):
             elif seen == "":
                 probe.close()
                 probe = None
-        # Once more with a long wait: a late answer taken for the next
-        # signal's would show here.
+        # Once more, in another order: an answer taken for another signal's
+        # would show here.
         probe = probe or Probe(launcher)
-        for name, number in found.items():
-            seen = probe.answer(number, TIMEOUT)
+        for name, number in reversed(found.items()):
+            seen = probe.answer(number)
             if seen != name:
                 raise RuntimeError(f"signal {number} gave {seen!r} the second time, {name!r} the first")
     finally:

@@ -18,9 +18,10 @@ import sys
 import termios
 import time
 
-from panes import state_becomes
+from panes import state_becomes, waiting_call, waits_for_ever
 
-TIMEOUT = 5
+# Only a limit for what hangs: a loaded machine may be slow.
+TIMEOUT = 30
 # A program that waits in the kernel uses next to nothing; one that spins
 # uses all of a core.
 CPU_LIMIT = 0.5
@@ -176,10 +177,12 @@ def stopped_and_continued(program):
     meanwhile: the modes to put back at the end are still the ones found."""
     job = Job(program)
     if job.expect(job.echo_is(False), "terminal never taken"):
+        waiting = waiting_call(job.pid, TIMEOUT)
         os.kill(job.pid, signal.SIGSTOP)
         job.expect(job.wait(until_stopped=True) == "stopped by SIGSTOP", "SIGSTOP did not stop it")
         os.kill(job.pid, signal.SIGCONT)
-        time.sleep(0.1)
+        # The key comes once PICKONE has acted on SIGCONT and waits again.
+        job.expect(waiting is not None and waits_for_ever(job.pid, waiting, TIMEOUT), "not waiting after SIGCONT")
         os.write(job.master, b"y")
     return job.finish(ord("y"), job.found)
 

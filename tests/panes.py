@@ -69,3 +69,52 @@ def status_or_hung(process, timeout):
         process.kill()
         process.wait()
         return "hung"
+
+
+def blocked_call(pid):
+    """The system call the process is blocked in, as its number and six
+    arguments; None while it runs, or once it is gone."""
+    try:
+        fields = pathlib.Path(f"/proc/{pid}/syscall").read_text().split()
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return None
+    if len(fields) < 7 or not fields[0].isdigit():
+        return None
+    return [int(fields[0])] + [int(field, 16) for field in fields[1:7]]
+
+
+def waiting_call(pid, timeout):
+    """The number of the system call a process is first seen asleep in: for
+    PICKONE once it has taken the terminal, its wait for keys. None if it
+    never sleeps, or ends."""
+    deadline = time.monotonic() + timeout
+    while (call := blocked_call(pid)) is None or process_state(pid) != "S":
+        if time.monotonic() > deadline or process_state(pid) in (None, "Z"):
+            return None
+        time.sleep(0.001)
+    return call[0]
+
+
+def waits_for_ever(pid, call_number, timeout):
+    """Waits until the process is blocked in call_number (the key wait's
+    pselect) with no time-out: it has done all it had to with what came
+    before, a sequence's wait run out included. False on time-out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        call = blocked_call(pid)
+        # pselect's fifth argument is its time-out, 0 for none; a stopped
+        # process still shows the call it stopped in.
+        if call is not None and call[0] == call_number and call[5] == 0 and process_state(pid) == "S":
+            return True
+        if time.monotonic() > deadline or process_state(pid) in (None, "Z"):
+            return False
+        time.sleep(0.001)
+
+
+def bytes_read(pid):
+    """What the process has read so far, in bytes, from any file; None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/io") as counts:
+            return next(int(line.split()[1]) for line in counts if line.startswith("rchar:"))
+    except (OSError, StopIteration):
+        return None

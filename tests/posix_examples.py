@@ -25,7 +25,8 @@ EXAMPLE_FOLDER = pathlib.Path(__file__).resolve().parent.parent / "examples"
 PROGRAMS = ["flank", "pickone"]
 # Where none of the built programs is.
 SYSTEM_PATH = "/usr/bin:/bin"
-TIMEOUT = 10
+# Only a limit for a run that hangs: a loaded machine may be slow.
+TIMEOUT = 60
 
 
 def main(program_folder):
@@ -95,22 +96,26 @@ def at_a_terminal(path):
     folder.mkdir()
     tmux = ["tmux", "-L", folder.name]
     env = dict(os.environ, PATH=path, LC_ALL="C.UTF-8")
-    script = f"sh {shlex.quote(str(EXAMPLE_FOLDER / BOX.files['posix']))}; echo $? > status.txt"
+    script = f"sh {shlex.quote(str(EXAMPLE_FOLDER / BOX.files['posix']))}; echo $? > status.part; mv status.part status.txt"
     problems = []
     try:
         subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", str(folder), script],
                        env=env, check=True)
-        if not wait_for_echo(tmux, False, 10):
+        if not wait_for_echo(tmux, False, TIMEOUT):
             problems.append("PICKONE never took the terminal")
-        shown = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+        # tmux draws what the pane wrote in its own time.
         expected = BOX.output(b"", charset="utf-8").decode().splitlines()
-        if shown.splitlines()[:3] != expected:
-            problems.append(f"screen while waiting {shown.splitlines()[:4]!r}, expected {expected!r}")
+        deadline = time.monotonic() + TIMEOUT
+        while (shown := subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True,
+                                       text=True).stdout.splitlines())[:3] != expected:
+            if time.monotonic() > deadline:
+                problems.append(f"screen while waiting {shown[:4]!r}, expected {expected!r}")
+                break
+            time.sleep(0.01)
         subprocess.run(tmux + ["send-keys", "y"], check=True)
-        if not wait_for_file(folder / "status.txt", 10):
+        if not wait_for_file(folder / "status.txt", TIMEOUT):
             problems.append("the script did not end on its key")
         else:
-            time.sleep(0.05)
             if (folder / "status.txt").read_text().strip() != "0":
                 problems.append(f"status {(folder / 'status.txt').read_text().strip()}")
     finally:

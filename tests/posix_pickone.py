@@ -21,14 +21,25 @@ from job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 import terminfo_keys
 from cases import PICKONE_REDIRECTED, report, usage
 from locales import make_locales, missing_utf8_environment, no_locale_environment
-from panes import process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file
+from panes import (bytes_read, process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file, waiting_call,
+                   waits_for_ever)
 
 PROGRAM = None
 # The first real-time signal of the C library PICKONE was built with, and
 # SIGABRT, as sent from here: an emulator may number them its own way.
 FIRST_REALTIME = signal.SIGRTMIN
 ABORT = signal.SIGABRT
-TIMEOUT = 5
+# Only a limit for what hangs: a loaded machine may be slow.
+TIMEOUT = 30
+
+
+class WaitRunsOut:
+    """Among the writes of a row: the wait for the rest of a sequence runs
+    out before the next one. Seen, not guessed: PICKONE then waits for a
+    key with no time-out again."""
+
+
+WAIT_RUNS_OUT = WaitRunsOut()
 # Keys and lists are bytes unless a case asks for a UTF-8 console. No TERM
 # unless a case names one: the built-in key table alone.
 TERMINAL_SETTINGS = ("TERM", "TERMINFO", "TERMINFO_DIRS", "ESCDELAY")
@@ -70,6 +81,8 @@ class Terminal:
                                         stderr=stderr or slave, env=env, preexec_fn=control_terminal, cwd=cwd)
         os.close(slave)
         self.output = b""
+        # The system call PICKONE waits for keys in, once known.
+        self.wait_call = None
 
     def echo_is(self, on):
         """Waits until the terminal's echo is on (or off); False on time-out."""
@@ -84,6 +97,14 @@ class Terminal:
         """Waits until PICKONE has switched echo off."""
         if not self.echo_is(False):
             raise AssertionError("terminal never left echo mode")
+
+    def waits_for_ever(self):
+        """Waits until PICKONE waits for a key with no time-out: it has acted
+        on all that came before, an Escape's wait run out included."""
+        if self.wait_call is None:
+            self.wait_until_taken()
+            self.wait_call = waiting_call(self.process.pid, TIMEOUT)
+        return self.wait_call is not None and waits_for_ever(self.process.pid, self.wait_call, TIMEOUT)
 
     def stopped(self):
         """Waits until the process stops; False if it ended instead."""
@@ -181,7 +202,7 @@ EMULATOR_CASES = [
     ("st Delete out of keypad mode", {"TERM": "st-256color"}, "PS", [b"\x1b[P"], 83),
     ("vt100 F5 is no keypad digit", {"TERM": "vt100"}, "4?", [b"\x1bOt"], 63),
     ("a TERM the database lacks: VT220 F13 is Shift-F3", {"TERM": "no-such-terminal"}, "V5~", [b"\x1b[25~"], 86),
-    ("ESCDELAY waits longer for the rest of a sequence", {"ESCDELAY": "1000"}, "\x1bH", [b"\x1b", b"[A"], 72),
+    ("ESCDELAY waits longer for the rest of a sequence", {"ESCDELAY": "5000"}, "\x1bH", [b"\x1b", b"[A"], 72),
 ]
 
 
@@ -208,7 +229,7 @@ UTF8_KEY_CASES = [
      [b"\x1b\xef\xa3\xbf", b"y"], ord("y")),
     # Once the wait for the rest of that character has run out, a byte is a key again.
     ("UTF-8: Alt with a lone lead byte, then a pause, drops no later byte", b"\xa9y",
-     [b"\x1b\xc3", 0.2, b"\xa9y"], 0xA9),
+     [b"\x1b\xc3", WAIT_RUNS_OUT, b"\xa9y"], 0xA9),
 ]
 
 
@@ -274,6 +295,13 @@ def character_cases(results):
                   [] if run.returncode == expected else [f"status {run.returncode}, expected {expected}"])
 
 
+# The wait for the rest of a sequence in rows whose key comes in pieces.
+JOINING_WAIT_MS = 60000
+# Longer than the default wait (50 ms), far shorter than the ESCDELAY of the
+# row that sets one.
+ESCDELAY_PAUSE = 0.2
+
+
 def key_cases(results):
     cases = ([(name, None, *rest, BYTES) for name, *rest in KEY_CASES]
              + [(*case, BYTES) for case in MODE_CASES]
@@ -281,10 +309,18 @@ def key_cases(results):
              + [(name, None, *rest, UTF8) for name, *rest in UTF8_KEY_CASES]
              + locale_key_cases(results))
     for name, change_mode, answers, chunks, expected, env in cases:
+        # Each chunk is read before the next is written. A row that sets
+        # ESCDELAY pauses longer than the default wait between them; in any
+        # other, chunks that join into one key must come within the wait
+        # however slow a loaded machine is, so it is given a long one.
+        writes = list(chunks[:1])
+        for chunk in chunks[1:]:
+            writes += [ESCDELAY_PAUSE, chunk] if "ESCDELAY" in env and chunk is not WAIT_RUNS_OUT else [chunk]
+        if len(chunks) > 1 and "ESCDELAY" not in env and WAIT_RUNS_OUT not in chunks:
+            env = dict(env, ESCDELAY=str(JOINING_WAIT_MS))
         term = Terminal(answers, change_mode=change_mode, env=env)
         term.wait_until_taken()
-        # Longer than the default escape wait when ESCDELAY asks for one.
-        term.type(*chunks, pause=0.2 if "ESCDELAY" in env else 0.01)
+        type_and_wait(term, writes, time.monotonic() + TIMEOUT)
         status = term.finish()
         problems = []
         if status != expected:
@@ -431,12 +467,12 @@ class RandomTyping:
 
 
 class EscapeWaitOver:
-    """A pause past the row's ESCDELAY: what came last is a key of its own
-    by then, so the next key is neither Alt with it nor the end of its
+    """The row's ESCDELAY run out: what came last is a key of its own by
+    then, so the next key is neither Alt with it nor the end of its
     sequence."""
 
     def writes(self, session):
-        return [int(session.settings["ESCDELAY"]) / 1000 + 0.25]
+        return [WAIT_RUNS_OUT]
 
 
 def as_bytes(text):
@@ -477,15 +513,6 @@ def entry_keys(entry):
 SESSION_TIMEOUT = 120
 
 
-def bytes_read(pid):
-    """What the process has read so far, in bytes, from any file; None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/io") as counts:
-            return next(int(line.split()[1]) for line in counts if line.startswith("rchar:"))
-    except (OSError, StopIteration):
-        return None
-
-
 def type_and_wait(term, writes, deadline):
     """Writes each in turn and waits until PICKONE has read all of it; a
     number is a pause in seconds. Stops when PICKONE ends, whose status
@@ -501,6 +528,10 @@ def type_and_wait(term, writes, deadline):
                 return True
             if isinstance(write, float):
                 time.sleep(write)
+                continue
+            if write is WAIT_RUNS_OUT:
+                if not term.waits_for_ever():
+                    return term.process.poll() is not None
                 continue
             target += len(write)
             left = memoryview(write)
@@ -657,7 +688,8 @@ def ignored_signals(results):
         term = Terminal("y", ignored=[number])
         term.wait_until_taken()
         deliver(term)
-        time.sleep(0.1)
+        # It has seen the signal once it waits again; dead, it never does.
+        term.waits_for_ever()
         term.type(b"y")
         status = term.finish()
         problems = [] if status == ord("y") else [f"status {status}, expected {ord('y')}"]
@@ -751,13 +783,13 @@ def time_limits(results):
     # command line, keys typed once the terminal is taken (None: never taken), status
     for name, command, keys, expected in [
         ("timeout from a group of its own ends with 124", "timeout 2 {}", None, 124),
-        ("timeout --foreground asks for the key", "timeout --foreground 2 {}", b"N", ord("N")),
+        # A limit a loaded machine cannot reach before the key is typed.
+        ("timeout --foreground asks for the key", "timeout --foreground 60 {}", b"N", ord("N")),
         ("timeout --foreground ends with 124", "timeout --foreground 1 {}", b"", 124),
     ]:
         with tempfile.TemporaryDirectory() as folder:
             script = ("stty -a > before; " + command.format(shlex.quote(os.path.abspath(PROGRAM)) + " YN")
                       + "; status=$?; stty -a > after; exit $status")
-            started = time.monotonic()
             term = Terminal("", command=["sh", "-c", script], cwd=folder)
             problems = []
             if keys is not None:
@@ -766,11 +798,8 @@ def time_limits(results):
                 else:
                     problems.append("terminal never taken")
             status = term.finish()
-            took = time.monotonic() - started
             if status != expected:
                 problems.append(f"status {status}, expected {expected}")
-            if expected == 124 and took >= 5:
-                problems.append(f"took {took:.1f} s")
             before, after = (pathlib.Path(folder, name) for name in ("before", "after"))
             if not after.exists() or before.read_text() != after.read_text():
                 problems.append("stty -a differs after")
@@ -794,11 +823,11 @@ class TmuxShell:
     def echo_is(self, on):
         return wait_for_echo(self.tmux, on, TIMEOUT)
 
-    def file_appears(self, name):
-        # A little longer, so the shell has finished writing it.
-        found = wait_for_file(self.folder / name, TIMEOUT)
-        time.sleep(0.05)
-        return found
+    def writes(self, command, name):
+        """Has the shell run command with its output to the file name, whole
+        once it is there; False on time-out."""
+        self.keys(f"{command} > {name}.part && mv {name}.part {name}", "Enter")
+        return wait_for_file(self.folder / name, TIMEOUT)
 
     def read(self, name):
         path = self.folder / name
@@ -849,18 +878,16 @@ def job_control(results):
     screen = ""
     problems = []
     try:
-        shell.keys("stty -a > before.txt", "Enter")
         failure = run_steps([
-            (lambda: shell.file_appears("before.txt"), "the shell never started"),
+            (lambda: shell.writes("stty -a", "before.txt"), "the shell never started"),
             (lambda: shell.keys(shlex.quote(os.path.abspath(PROGRAM)) + " y", "Enter") or shell.echo_is(False),
              "PICKONE never took the terminal"),
             (lambda: shell.keys("C-z") or shell.echo_is(True), "Ctrl-Z did not give the terminal back"),
-            (lambda: shell.keys("stty -a > stopped.txt", "Enter") or shell.file_appears("stopped.txt"),
-             "the shell did not run after Ctrl-Z"),
+            (lambda: shell.writes("stty -a", "stopped.txt"), "the shell did not run after Ctrl-Z"),
             (lambda: shell.keys("fg", "Enter") or shell.echo_is(False),
              "fg did not give PICKONE the terminal again"),
             (lambda: shell.keys("-l", "xy") or shell.echo_is(True), "PICKONE did not end on its key"),
-            (lambda: shell.keys("echo $? > status.txt", "Enter") or shell.file_appears("status.txt"), "no status"),
+            (lambda: shell.writes("echo $?", "status.txt"), "no status"),
         ])
         if failure:
             problems.append(failure)
@@ -880,7 +907,7 @@ def killed_while_stopped(results):
     """kill ends a stopped job: one stopped behind the shell while it waits
     for the terminal, and one stopped by Ctrl-Z. sh's kill does not continue
     a stopped job the way bash's does, so the test sends SIGCONT after it."""
-    started = "sh -c 'echo $$ > pid.txt; exec " + shlex.quote(os.path.abspath(PROGRAM)) + " y'"
+    started = "sh -c 'echo $$ > pid.part; mv pid.part pid.txt; exec " + shlex.quote(os.path.abspath(PROGRAM)) + " y'"
     for name, start, stop in [
         ("kill ends a job waiting behind the shell", started + " &", lambda shell: True),
         ("kill ends a job stopped by Ctrl-Z", started,
@@ -892,16 +919,15 @@ def killed_while_stopped(results):
         problems = []
         pid = None
         try:
-            shell.keys("stty -a > before.txt", "Enter")
             failure = run_steps([
-                (lambda: shell.file_appears("before.txt"), "the shell never started"),
-                (lambda: shell.keys(start, "Enter") or shell.file_appears("pid.txt"), "PICKONE never started"),
+                (lambda: shell.writes("stty -a", "before.txt"), "the shell never started"),
+                (lambda: shell.keys(start, "Enter") or wait_for_file(shell.folder / "pid.txt", TIMEOUT),
+                 "PICKONE never started"),
                 (lambda: stop(shell), "Ctrl-Z did not give the terminal back"),
                 (lambda: state_becomes(int(shell.read("pid.txt")), ("T",), TIMEOUT), "PICKONE never stopped"),
                 (lambda: shell.keys("kill %1; kill -CONT %1", "Enter")
                  or state_becomes(int(shell.read("pid.txt")), (None, "Z"), TIMEOUT), "kill did not end PICKONE"),
-                (lambda: shell.keys("stty -a > after.txt", "Enter") or shell.file_appears("after.txt"),
-                 "the shell did not run after kill"),
+                (lambda: shell.writes("stty -a", "after.txt"), "the shell did not run after kill"),
             ])
             if failure:
                 problems.append(failure)

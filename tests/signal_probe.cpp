@@ -1,8 +1,9 @@
 // Run under an emulator, says which of its own signals each signal sent to
 // the emulator became, so that the tests learn the emulator's numbering
 // instead of assuming one: "ready" once every handler is in place, then a
-// line for each signal caught ("abort", "first real-time" or its number).
-// It ends when its standard input does.
+// line for each signal caught ("abort", "first real-time" or its number),
+// and "read" for each byte read from standard input: a signal sent before a
+// byte is written has been acted on by then. It ends when its input does.
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -55,5 +56,7 @@ int main()
         ssize_t got = read(STDIN_FILENO, &byte, 1);
         if (got == 0 || (got < 0 && errno != EINTR))
             return 0;
+        if (got == 1)
+            put("read\n");
     }
 }

@@ -10,6 +10,8 @@ import subprocess
 import termios
 import time
 
+from panes import bytes_read, waiting_call, waits_for_ever
+
 # (capability, scan code); the character keys give their character.
 NAMED = {
     "kbs": 8, "kent": 13, "kcuu1": 72, "kcud1": 80, "kcub1": 75, "kcuf1": 77, "khome": 71,
@@ -152,14 +154,17 @@ def pc_keys(caps):
 
 # Listed with every answer: what PICKONE gives when the key gives something else.
 SENTINEL = ord(")")
+# Only a limit for what hangs: a loaded machine may be slow.
+TIMEOUT = 30
 
 
-def type_key(program, term, sequence, codes, locale="C", wait=0.3, controlling=True):
+def type_key(program, term, sequence, codes, locale="C", controlling=True):
     """PICKONE waiting for codes (and SENTINEL) at a fresh pseudo-terminal with
-    TERM=term; types sequence, and SENTINEL if nothing ended it within wait
-    seconds. Returns the status, "hung" or "never waited". controlling=False
-    leaves the terminal no controlling one, which spares a fork of Python
-    (a sweep of thousands): keys then act the same, but no signal keys."""
+    TERM=term; types sequence, and SENTINEL once PICKONE, still running, has
+    done with it (it waits for a key with no time-out again). Returns the
+    status, "hung" or "never waited". controlling=False leaves the terminal
+    no controlling one, which spares a fork of Python (a sweep of
+    thousands): keys then act the same, but no signal keys."""
     master, slave = os.openpty()
     env = {"PATH": "/usr/bin:/bin", "LC_ALL": locale, "HOME": "/nonexistent"}
     if term:
@@ -178,19 +183,23 @@ def type_key(program, term, sequence, codes, locale="C", wait=0.3, controlling=T
                                **started)
     os.close(slave)
     try:
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + TIMEOUT
         while termios.tcgetattr(master)[3] & termios.ECHO:
             if time.monotonic() > deadline or process.poll() is not None:
                 return "never waited"
             time.sleep(0.001)
+        waiting = waiting_call(process.pid, TIMEOUT)
+        target = (bytes_read(process.pid) or 0) + len(sequence)
         os.write(master, sequence)
-        try:
-            return process.wait(timeout=wait)
-        except subprocess.TimeoutExpired:
-            pass
+        while (read := bytes_read(process.pid)) is not None and read < target and time.monotonic() < deadline:
+            time.sleep(0.001)
+        if waiting is not None:
+            waits_for_ever(process.pid, waiting, TIMEOUT)
+        if process.poll() is not None:
+            return process.returncode
         os.write(master, bytes([SENTINEL]))
         try:
-            return process.wait(timeout=2)
+            return process.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             return "hung"
     finally:

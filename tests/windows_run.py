@@ -206,6 +206,16 @@ class Pane:
         return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env, capture_output=True,
                               text=True).stdout.splitlines()
 
+    def rows_become(self, expected, count):
+        """The first count rows, trimmed, once they are the expected ones or
+        the wait is over: Wine's console and tmux draw in their own time."""
+        deadline = time.monotonic() + KEY_TIMEOUT
+        while (rows := [row.rstrip() for row in self.screen()[:count]]) != expected:
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.01)
+        return rows
+
     def stop(self):
         subprocess.run(self.tmux + ["kill-server"], env=self.env, stderr=subprocess.DEVNULL)
 
@@ -361,11 +371,10 @@ def full_row_runs(folder, env):
             pane.start("wine cmd /c 'flank.exe 0 124 1 a 79 124 & flank.exe 0 124 1 b 79 124 & "
                        f"echo done> {done.name}'; sleep {TIMEOUT}", width)
             finished = wait_for_file(done, TIMEOUT)
-            time.sleep(0.5)
-            rows = [row.rstrip() for row in pane.screen()[:3]]
+            expected = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", ""]
+            rows = pane.rows_become(expected, 3)
         finally:
             pane.stop()
-        expected = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", ""]
         results.append((f"FLANK full rows at a {width}-column console", finished and rows == expected,
                         f"screen {rows!r}"))
     return results

@@ -7,7 +7,8 @@
 # and through sudo, then .ci/run as root in a clone of its own, and prints a
 # table: for each step the packages it added, what apt fetched, the disk the
 # root then takes (less the build folders, counted apart), its time and
-# status. Needs root, mmdebstrap and the Debian archive (MIRROR, by default
+# status. The test command and .ci/run each run TRIES times in a row (3
+# unless set), the last of them on a busy machine (BUSY=1, tests/all.sh). Needs root, mmdebstrap and the Debian archive (MIRROR, by default
 # the one this machine's apt sources name); takes many minutes, so it is no part of .ci/run. A failed
 # try, or KEEP_ROOT=1, leaves the root and its logs behind.
 set -euo pipefail
@@ -45,6 +46,26 @@ commit=$(git -C "$source_dir" rev-parse HEAD)
     echo "Uncommitted changes are left out: this tries HEAD, $commit"
 
 user=newcomer
+tries=${TRIES:-3}
+case $tries in
+'' | *[!0-9]* | 0)
+    echo "$0: TRIES must be a number of 1 or more" >&2
+    exit 2
+    ;;
+esac
+
+# The environment of a step's try number N: the last is the busy one.
+busy_if_last() {
+    [ "$1" != "$tries" ] || echo "export BUSY=1; "
+}
+# A step's name with its try: "test", or "test 2" and "test 3 busy" when
+# there are more.
+try_name() {
+    local name=$1
+    [ "$tries" = 1 ] || name+=" $2"
+    [ "$2" != "$tries" ] || name+=" busy"
+    echo "$name"
+}
 
 # The README's fenced block that follows a heading: its lines as one command.
 readme_command() {
@@ -109,7 +130,7 @@ any_failed=0
 # step NAME COMMAND...: runs it with its output in a log, and records its
 # figures, time and status; a failed step shows the end of its log.
 step() {
-    local name=$1 log=$work/$1.log start status=0 before=0 row
+    local name=$1 log=$work/${1// /-}.log start status=0 before=0 row
     shift
     echo "=== $suite: $name"
     [ ! -x "$root/usr/bin/dpkg-query" ] || before=$(packages)
@@ -117,7 +138,7 @@ step() {
     "$@" > "$log" 2>&1 < /dev/null || status=$?
     step_seconds=$((SECONDS - start)) step_packages=$(($(packages) - before))
     step_fetched=$(fetched "$log") step_disk=$(disk_bytes)
-    row=$(printf '%-9s %-8s %8s %9s %9s %8s %7s  %s' "$suite" "$name" "+$step_packages" \
+    row=$(printf '%-9s %-12s %8s %9s %9s %8s %7s  %s' "$suite" "$name" "+$step_packages" \
         "$([ "$name" = root ] && echo - || size "$step_fetched")" "$(size "$step_disk")" \
         "$(size "$(build_bytes)")" "$step_seconds" \
         "$([ "$status" = 0 ] && echo ok || echo "failed ($status)")")
@@ -188,11 +209,16 @@ for suite in "${suites[@]}"; do
         base_disk=$step_disk
         step build as_user "$build_command" || true
         added=$step_packages download=$step_fetched time=$step_seconds
-        step test as_user "$test_command" || true
+        step "$(try_name test 1)" as_user "$(busy_if_last 1)$test_command" || true
         added=$((added + step_packages)) download=$((download + step_fetched))
         summaries+=("$suite, the README's build and test commands:"
             "  +$added packages, $(size "$download") fetched, $(size $((step_disk - base_disk))) of disk,"
             "  $(size "$(build_bytes)") of build folders, $((time + step_seconds)) s")
+        # The same command again, in a row: a test that passes only now and
+        # then shows here.
+        for ((try = 2; try <= tries; ++try)); do
+            step "$(try_name test "$try")" as_user "$(busy_if_last "$try")$test_command" || true
+        done
         # The try that ends the build command, as the newcomer saw it.
         locale_seen=$(as_user 'echo "LANG=${LANG-unset} LC_ALL=${LC_ALL-unset} LC_CTYPE=${LC_CTYPE-unset}"' ||
             echo "locale not known")
@@ -222,14 +248,17 @@ for suite in "${suites[@]}"; do
             sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y man-db > /dev/null &&
             man -w flank && man -w pickone &&
             bash packaging/all.sh" || true
-        step ci in_root su - -c 'cd flank-pickone && bash .ci/run' || true
+        for ((try = 1; try <= tries; ++try)); do
+            step "$(try_name ci "$try")" in_root su - -c "cd flank-pickone && $(busy_if_last "$try")bash .ci/run" ||
+                true
+        done
     fi
     leave
     work=""
 done
 
 echo
-printf '%-9s %-8s %8s %9s %9s %8s %7s  %s\n' suite step packages fetched disk builds seconds status
+printf '%-9s %-12s %8s %9s %9s %8s %7s  %s\n' suite step packages fetched disk builds seconds status
 printf '%s\n' "${rows[@]}"
 printf '%s\n' "${summaries[@]}"
 exit "$any_failed"

@@ -21,7 +21,7 @@ constexpr ULONGLONG longest_break_wait_ms = 10000;
 // A break thread that comes and goes between two looks is not seen: a parent
 // that outlives the break, and whose break thread was never seen, is waited
 // for this long after this process heard its own break.
-constexpr ULONGLONG longest_unseen_wait_ms = 1000;
+constexpr ULONGLONG longest_unseen_wait_ms = 3000;
 constexpr DWORD most_console_processes = 64;
 constexpr DWORD most_parent_threads = 256;
 
@@ -61,7 +61,21 @@ bool on_this_console(DWORD process_id)
     return false;
 }
 
-// The parent's threads, as the system has them now.
+// NtGetNextThread hands out each of a process's threads in turn, ready to
+// wait on, far faster than a snapshot of the whole system: a break thread
+// that lives a moment is seen.
+using NextThread = LONG(NTAPI*)(HANDLE process, HANDLE thread, ACCESS_MASK access, ULONG attributes,
+                                ULONG flags, HANDLE* next);
+constexpr ACCESS_MASK thread_access = SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION;
+
+NextThread find_next_thread()
+{
+    HMODULE const ntdll = GetModuleHandleW(L"ntdll.dll");
+    FARPROC const found = ntdll != nullptr ? GetProcAddress(ntdll, "NtGetNextThread") : nullptr;
+    return reinterpret_cast<NextThread>(reinterpret_cast<void (*)()>(found));
+}
+
+// The parent's threads before the break.
 struct Threads {
     DWORD ids[most_parent_threads];
     DWORD count;
@@ -76,19 +90,21 @@ struct Threads {
     }
 };
 
-void read_threads(DWORD process_id, Threads& threads)
+// Calls take(thread) with each of the process's threads until it says stop.
+template <typename Take>
+void each_thread(NextThread next_thread, HANDLE process, Take take)
 {
-    threads.count = 0;
-    HANDLE const snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return;
-    THREADENTRY32 thread;
-    thread.dwSize = sizeof thread;
-    for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
-        if (thread.th32OwnerProcessID == process_id && threads.count < most_parent_threads)
-            threads.ids[threads.count++] = thread.th32ThreadID;
+    HANDLE thread = nullptr;
+    for (HANDLE next; next_thread(process, thread, thread_access, 0, 0, &next) == 0; thread = next) {
+        if (thread != nullptr)
+            CloseHandle(thread);
+        if (!take(next)) {
+            CloseHandle(next);
+            return;
+        }
     }
-    CloseHandle(snapshot);
+    if (thread != nullptr)
+        CloseHandle(thread);
 }
 
 DWORD time_left(ULONGLONG deadline)
@@ -97,30 +113,23 @@ DWORD time_left(ULONGLONG deadline)
     return now < deadline ? static_cast<DWORD>(deadline - now) : 0;
 }
 
-Threads threads_before, threads_now;
+Threads threads_before;
 
 // Until the parent has ended or a thread it did not have before the break
-// has come and gone; between two looks for that thread, a millisecond's wait
-// for its end.
-void wait_until_heard(DWORD parent, HANDLE process, ULONGLONG deadline, ULONGLONG unseen_deadline)
+// has come and gone.
+void wait_until_heard(NextThread next_thread, HANDLE process, ULONGLONG deadline, ULONGLONG unseen_deadline)
 {
-    constexpr DWORD between_looks_ms = 1;
-    for (DWORD wait = 0; time_left(unseen_deadline) > 0; wait = between_looks_ms) {
-        if (WaitForSingleObject(process, wait) != WAIT_TIMEOUT)
-            return;
-        read_threads(parent, threads_now);
-        for (DWORD i = 0; i < threads_now.count; ++i) {
-            DWORD const id = threads_now.ids[i];
-            if (threads_before.holds(id))
-                continue;
-            HANDLE const thread = OpenThread(SYNCHRONIZE, FALSE, id);
-            if (thread == nullptr)
-                return;  // gone already
+    bool heard = false;
+    while (!heard && time_left(unseen_deadline) > 0 && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        each_thread(next_thread, process, [&](HANDLE thread) {
+            if (threads_before.holds(GetThreadId(thread)))
+                return true;
             HANDLE const either[2] = {thread, process};
             WaitForMultipleObjects(2, either, FALSE, time_left(deadline));
-            CloseHandle(thread);
-            return;
-        }
+            heard = true;
+            return false;
+        });
+        Sleep(0);
     }
 }
 
@@ -129,10 +138,17 @@ void wait_until_heard(DWORD parent, HANDLE process, ULONGLONG deadline, ULONGLON
 void break_console()
 {
     DWORD const parent = parent_id();
-    HANDLE const process = parent != 0 && on_this_console(parent) ? OpenProcess(SYNCHRONIZE, FALSE, parent)
-                                                                 : nullptr;
-    if (process != nullptr)
-        read_threads(parent, threads_before);
+    NextThread const next_thread = find_next_thread();
+    HANDLE const process = parent != 0 && next_thread != nullptr && on_this_console(parent)
+                               ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, parent)
+                               : nullptr;
+    if (process != nullptr) {
+        each_thread(next_thread, process, [](HANDLE thread) {
+            if (threads_before.count < most_parent_threads)
+                threads_before.ids[threads_before.count++] = GetThreadId(thread);
+            return true;
+        });
+    }
     own_break_heard = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(hear_own_break, TRUE);
@@ -140,6 +156,6 @@ void break_console()
     ULONGLONG const deadline = GetTickCount64() + longest_break_wait_ms;
     WaitForSingleObject(own_break_heard, time_left(deadline));
     if (process != nullptr)
-        wait_until_heard(parent, process, deadline, GetTickCount64() + longest_unseen_wait_ms);
+        wait_until_heard(next_thread, process, deadline, GetTickCount64() + longest_unseen_wait_ms);
     ExitProcess(control_c_exit);
 }
