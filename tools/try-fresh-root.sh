@@ -8,7 +8,8 @@
 # table: for each step the packages it added, what apt fetched, the disk the
 # root then takes (less the build folders, counted apart), its time and
 # status. The test command and .ci/run each run TRIES times in a row (3
-# unless set), the last of them on a busy machine (BUSY=1, tests/all.sh). Needs root, mmdebstrap and the Debian archive (MIRROR, by default
+# unless set), the last of them on a busy machine (BUSY=1, tests/all.sh);
+# FUZZ_SECONDS, if set, is passed on to each. Needs root, mmdebstrap and the Debian archive (MIRROR, by default
 # the one this machine's apt sources name); takes many minutes, so it is no part of .ci/run. A failed
 # try, or KEEP_ROOT=1, leaves the root and its logs behind.
 set -euo pipefail
@@ -54,8 +55,10 @@ case $tries in
     ;;
 esac
 
-# The environment of a step's try number N: the last is the busy one.
+# The environment of a step's try number N: the last is the busy one. A
+# FUZZ_SECONDS set here goes to every try, for shorter ones.
 busy_if_last() {
+    [ -z "${FUZZ_SECONDS:-}" ] || echo "export FUZZ_SECONDS=$((FUZZ_SECONDS)); "
     [ "$1" != "$tries" ] || echo "export BUSY=1; "
 }
 # A step's name with its try: "test", or "test 2" and "test 3 busy" when
