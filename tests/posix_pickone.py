@@ -31,6 +31,8 @@ FIRST_REALTIME = signal.SIGRTMIN
 ABORT = signal.SIGABRT
 # Only a limit for what hangs: a loaded machine may be slow.
 TIMEOUT = 30
+# How long a PICKONE that may spin is given to go to sleep instead.
+NO_SPIN_WAIT = 2
 
 
 class WaitRunsOut:
@@ -979,7 +981,8 @@ def redirected(results):
     os.set_blocking(read, False)
     cpu_before = resource.getrusage(resource.RUSAGE_CHILDREN)
     process = subprocess.Popen([PROGRAM, "y"], stdin=read, env=BYTES)
-    time.sleep(0.5)
+    # One that spins never sleeps, and spends the whole wait on the CPU.
+    waiting_call(process.pid, NO_SPIN_WAIT)
     os.write(write, b"y")
     status = status_or_hung(process, TIMEOUT)
     cpu_after = resource.getrusage(resource.RUSAGE_CHILDREN)
