@@ -111,7 +111,8 @@ void catch_signals()
 // While stopped or waiting to be foregrounded the terminal is not ours, and
 // every signal acts as it did before we started: one that ends us does so
 // as soon as we are continued (kill and timeout send SIGCONT after it),
-// with no handler of ours that would only stop us again.
+// with no handler of ours that would only stop us again. One raised after
+// this acts at once, as it would have without us, whether it stops or ends.
 void release_signals()
 {
     for_each_caught([](int number) { sigaction(number, &found_actions[number], nullptr); });
