@@ -207,10 +207,11 @@ def stopped_by_ctrl_z(job):
     return True
 
 
-def changed_while_stopped(program):
-    """Ctrl-Z, then the user changes a setting at the shell (stty intr ^G)
-    and brings PICKONE back: the setting must survive PICKONE's end."""
-    job = Job(program)
+def changed_while_stopped(program, character, setting, answers, typed, expected):
+    """Ctrl-Z, then the user changes a control character at the shell (stty
+    intr ^G, say) and brings PICKONE back: the setting must survive
+    PICKONE's end, and PICKONE must read typed by the new settings."""
+    job = Job(program, answers)
     if not job.expect(job.echo_is(False), "terminal never taken"):
         return job.finish(None)
     if not stopped_by_ctrl_z(job):
@@ -218,13 +219,13 @@ def changed_while_stopped(program):
     stopped = job.modes()
     job.expect(stopped[:4] == job.found[:4] and stopped[6] == job.found[6], "modes not restored while stopped")
     changed = termios.tcgetattr(job.slave)
-    changed[6][termios.VINTR] = b"\x07"
+    changed[6][character] = setting
     termios.tcsetattr(job.slave, termios.TCSANOW, changed)
     changed = termios.tcgetattr(job.master)
     job.to_front()
     if job.expect(job.echo_is(False), "fg did not give it the terminal again"):
-        os.write(job.master, b"y")
-    return job.finish(ord("y"), changed)
+        os.write(job.master, typed)
+    return job.finish(expected, changed)
 
 
 def stopped_then_signalled(program):
@@ -301,7 +302,11 @@ SCENARIOS = {
     "taken away": in_front_then_taken_away,
     "orphaned": orphaned,
     "stopped and continued": stopped_and_continued,
-    "changed while stopped": changed_while_stopped,
+    "changed while stopped": lambda program: changed_while_stopped(
+        program, termios.VINTR, b"\x07", answers=b"y", typed=b"y", expected=ord("y")),
+    # Both listed: Ctrl-X taken by the old settings, as a key of its own, gives 24.
+    "erase changed while stopped": lambda program: changed_while_stopped(
+        program, termios.VERASE, b"\x18", answers=b"\x08\x18", typed=b"\x18", expected=8),
     "stopped by Ctrl-Z, then signalled": stopped_then_signalled,
     "started behind": started_behind,
     "started behind, SIGTTOU ignored": lambda program: started_behind(program, ignored=[signal.SIGTTOU]),

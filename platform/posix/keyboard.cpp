@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/job_control.h"
 #include "platform/posix/keys/key_reader.h"
 #include "platform/posix/keys/terminfo.h"
 #include "platform/posix/signals.h"
@@ -27,46 +28,9 @@ constinit KeyTable key_table;
 constinit KeyReader reader(key_table);
 
 // The terminal's erase character may change while we are stopped.
-void take_terminal_keys()
+void use_terminal_erase()
 {
-    take_terminal();
     reader.set_erase(terminal_erase());
-}
-
-bool is_stop_signal(int number)
-{
-    for (int stop : stop_signals) {
-        if (number == stop)
-            return true;
-    }
-    return false;
-}
-
-void stop_for_job_control(int number)
-{
-    restore_terminal();
-    release_signals();
-    // The same signal, so that the shell reports the stop as it came.
-    raise(number);
-    // Continued, in front or behind.
-    catch_signals();
-    take_terminal_keys();
-}
-
-void act_on_signals()
-{
-    if (!take_any_signal())
-        return;
-    for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGCONT && !is_stop_signal(number) && take_signal(number))
-            die_by(number);
-    }
-    for (int number : stop_signals) {
-        if (take_signal(number))
-            stop_for_job_control(number);
-    }
-    if (take_signal(SIGCONT))
-        take_terminal_keys();  // stopped by something else; the shell may have reset us
 }
 
 // Bytes read ahead and not used go back to a file for the next reader; a
@@ -97,16 +61,16 @@ void start()
     key_table.use_built_in_rows();
     reader.decode_terminal(sequence_wait_from(std::getenv("ESCDELAY")));
     input_kind = Input::terminal;
-    take_signals();
-    take_terminal_keys();
-    atexit(restore_terminal);
+    take_terminal_for_keys();
+    use_terminal_erase();
 }
 
 // A byte, timed_out, or end_of_input. Blocks in the kernel until then.
 int wait_for_byte(int timeout_ms)
 {
     for (;;) {
-        act_on_signals();
+        if (act_on_signals())
+            use_terminal_erase();
         if (terminal_lost())
             return end_of_input;
         // pselect, not ppoll: glibc's fortified ppoll drops a 64-bit time_t
@@ -133,7 +97,8 @@ int wait_for_byte(int timeout_ms)
         if (got < 0 && errno == EIO && !in_foreground()) {
             // Read from behind, with SIGTTIN held: wait to be brought back,
             // as the stop that SIGTTIN gives would.
-            take_terminal_keys();
+            take_terminal_in_front();
+            use_terminal_erase();
             continue;
         }
         return got == 0 ? end_of_input : read_failed(errno);

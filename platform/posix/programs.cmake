@@ -8,7 +8,8 @@ function(add_console_program target)
         platform/posix/text.cpp platform/posix/widths.cpp platform/posix/errors.cpp
         platform/hosted/console_text.cpp platform/code_page_437.cpp)
     if(ARG_KEYBOARD)
-        list(APPEND sources platform/posix/keyboard.cpp platform/posix/signals.cpp platform/posix/terminal.cpp
+        list(APPEND sources platform/posix/keyboard.cpp platform/posix/job_control.cpp
+            platform/posix/signals.cpp platform/posix/terminal.cpp
             platform/posix/keys/key_reader.cpp platform/posix/keys/key_decoder.cpp
             platform/posix/keys/key_table.cpp platform/posix/keys/terminfo.cpp platform/hosted/utf8_keys.cpp)
     endif()

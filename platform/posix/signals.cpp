@@ -1,9 +1,5 @@
 #include "platform/posix/signals.h"
 
-#include "platform/posix/terminal.h"
-
-#include <unistd.h>
-
 namespace {
 
 // Signals whose default action ends the process and which come from
@@ -21,8 +17,8 @@ constexpr int ending_signals[] = {
     SIGSTKFLT,
 #endif
 };
-// Raised by the instruction that failed, so they cannot wait: the handler
-// puts the terminal back at once. Never blocked.
+// Raised by the instruction that failed, so they cannot wait for the check
+// between waits. Never blocked.
 constexpr int fault_signals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 
 sigset_t noted_signals;  // caught, and blocked except inside pselect
@@ -41,17 +37,6 @@ void note_signal(int number)
     any_signal_arrived = 1;
 }
 
-void on_fault(int number, siginfo_t* info, void*)
-{
-    restore_terminal();
-    sigaction(number, &found_actions[number], nullptr);
-    // A real fault comes again on return and ends us as it would have
-    // (a core, or a sanitizer's report); one sent by a process (a code of
-    // zero or less) has to be raised again.
-    if (info->si_code <= 0)
-        raise(number);
-}
-
 template <typename Action>
 void for_each_caught(Action action)
 {
@@ -66,7 +51,7 @@ const struct sigaction& our_action(int number)
 
 } // namespace
 
-void take_signals()
+void take_signals(FaultAction on_fault)
 {
     sigemptyset(&noted_signals);
     for (int number : ending_signals)
@@ -126,7 +111,8 @@ void catch_signals()
 // While stopped or waiting to be foregrounded the terminal is not ours, and
 // every signal acts as it did before we started: one that ends us does so
 // as soon as we are continued (kill and timeout send SIGCONT after it),
-// with no handler of ours that would only stop us again.
+// with no handler of ours that would only stop us again. One raised after
+// this acts at once, as it would have without us, whether it stops or ends.
 void release_signals()
 {
     for_each_caught([](int number) { sigaction(number, &found_actions[number], nullptr); });
@@ -150,16 +136,4 @@ bool take_signal(int number)
     bool const got = signal_arrived[number];
     signal_arrived[number] = 0;
     return got;
-}
-
-void die_by(int number)
-{
-    restore_terminal();
-    signal(number, SIG_DFL);
-    raise(number);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    _exit(128 + number);
 }

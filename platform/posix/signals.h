@@ -1,7 +1,8 @@
-// The signals PICKONE catches while it waits at a terminal. Those that
-// would end or stop it are noted by their handlers and acted on between
-// waits; those raised by a fault put the terminal back at once. A signal
-// ignored when the program started stays ignored.
+// The signals PICKONE catches while it waits at a terminal: their actions,
+// and which of them came. Those that would end or stop it are only noted
+// here, to be acted on between waits; a fault cannot wait, and gets the
+// action it is given. A signal ignored when the program started stays
+// ignored.
 #pragma once
 
 #include <csignal>
@@ -10,13 +11,16 @@
 // the terminal goes back first, and is taken again once we are continued.
 constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// Catches them for the first time: each call that sets our action gives
-// back the one found, so that release_signals can put it back.
-void take_signals();
+using FaultAction = void (*)(int number, siginfo_t* info, void* context);
+
+// Catches them for the first time, faults with on_fault: each call that
+// sets our action gives back the one found, so that release_signals can put
+// it back.
+void take_signals(FaultAction on_fault);
 // Catches them again, after release_signals.
 void catch_signals();
 // Every signal acts as it did before we started, and none of ours is
-// blocked.
+// blocked. Safe in a handler.
 void release_signals();
 
 // The mask while waiting for a byte: ours all open.
@@ -26,7 +30,3 @@ const sigset_t& signal_wait_mask();
 bool take_any_signal();
 // Whether number arrived since it was last asked.
 bool take_signal(int number);
-
-// Ends the program by number, as its default action does, once the
-// terminal is put back.
-[[noreturn]] void die_by(int number);

@@ -1,15 +1,18 @@
-// The terminal PICKONE reads its keys at, taken only while its group is in
-// the foreground: no echo, no line editing, Enter as CR, the signal keys left
-// to the system. The modes found are put back on every way out.
+// The terminal PICKONE reads its keys at: its modes, read and set. Taken
+// only while our group is in the foreground: no echo, no line editing,
+// Enter as CR, the signal keys left to the system.
 #pragma once
 
-// Takes the terminal, first waiting, stopped, until a shell brings us to the
-// foreground; gives up when none can (terminal_lost).
+#include <unistd.h>
+
+// The terminal is the one at standard input.
+constexpr int terminal_input = STDIN_FILENO;
+
+// Takes the terminal for keys, keeping the modes found to put back. Only
+// while in the foreground.
 void take_terminal();
 // Puts the found modes back while the terminal is ours. Safe in a handler.
 void restore_terminal();
 bool in_foreground();
-// A background group that no shell can resume: no key can come.
-bool terminal_lost();
 // The found erase character, which is Backspace; -1 when there is none.
 int terminal_erase();
