@@ -25,7 +25,9 @@ WANTED = {"abort": "SIGABRT", "first real-time": "the first real-time signal"}
 
 class Probe:
     def __init__(self, launcher):
-        self.process = subprocess.Popen([launcher], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        # Unbuffered: a write to a probe a signal has ended fails at once,
+        # and nothing is left to fail again at the close.
+        self.process = subprocess.Popen([launcher], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.pending = b""
         if self.line(TIMEOUT) != "ready":
             self.close()
@@ -53,7 +55,6 @@ class Probe:
         self.process.send_signal(number)
         try:
             self.process.stdin.write(b"\n")
-            self.process.stdin.flush()
         except BrokenPipeError:
             return ""
         seen = self.line(TIMEOUT)
