@@ -160,6 +160,11 @@ std::size_t console_text_columns(const char* text, std::size_t limit)
 
 void console_write_code(int code)
 {
+    if (character_set == CharacterSet::code_page_437) {
+        char const byte = static_cast<char>(code);
+        console_write(&byte, 1);
+        return;
+    }
     write_code(static_cast<unsigned char>(code));
 }
 
