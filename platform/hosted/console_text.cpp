@@ -4,6 +4,7 @@
 #include "platform/code_page_437.h"
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
+#include "platform/text_length.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -35,14 +36,6 @@ struct Piece {
 const unsigned char* unsigned_bytes(const char* text)
 {
     return reinterpret_cast<const unsigned char*>(text);
-}
-
-std::size_t length_of(const char* text)
-{
-    std::size_t length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return length;
 }
 
 bool is_control(char32_t character)
