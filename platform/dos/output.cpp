@@ -16,6 +16,8 @@ constexpr std::size_t buffer_size = dos_console_columns + 2;
 
 bool lost = false;
 
+// Out of line: called for a full buffer and for the flush, and inlined
+// twice it would cost each .COM file some 30 bytes.
 [[gnu::noinline]] void write_handle(const char* bytes, std::size_t count)
 {
     auto const asked = static_cast<unsigned short>(count);
