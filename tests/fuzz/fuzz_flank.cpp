@@ -197,14 +197,7 @@ void check_decision(const std::vector<std::string>& args, int status)
     require(status == 0);
     std::string expected(static_cast<std::size_t>(p3) + 1, ' ');
     expected[static_cast<std::size_t>(p1)] = static_cast<char>(c1);
-    for (std::size_t i = 0; i < s1.size(); ++i) {
-        char c = s1[i];
-        if (mode == 'u' && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (mode == 'l' && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        expected[static_cast<std::size_t>(p2) + i] = c;
-    }
+    expected.replace(static_cast<std::size_t>(p2), s1.size(), cased(s1, mode));
     expected[static_cast<std::size_t>(p3)] = static_cast<char>(c2);
     if (p3 != 79)
         expected += '\n';
