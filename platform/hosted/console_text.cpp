@@ -153,7 +153,7 @@ std::size_t console_text_columns(const char* text, std::size_t limit)
 
 void console_write_code(int code)
 {
-    // Each code its own byte, as FLANK writes most lines: no table to fill.
+    // Each code is its own byte: no table to fill.
     if (character_set == CharacterSet::code_page_437) {
         char const byte = static_cast<char>(code);
         console_write(&byte, 1);
