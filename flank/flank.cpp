@@ -11,11 +11,9 @@ namespace {
 constexpr int status_ok = 0;
 constexpr int status_error = 1;
 
-constexpr int last_column = 79;
+constexpr int last_column = dos_console_columns - 1;
 constexpr int lowest_code = 32;
 constexpr int highest_code = 254;
-// 80 columns and a line end.
-constexpr std::size_t line_capacity = last_column + 2;
 
 constexpr int argument_count = 6;
 constexpr int argument_count_with_flag = 7;
@@ -42,12 +40,17 @@ constexpr char usage_text[] =
 constexpr char code_message[] = "ASCII value of character out of range.\n";
 constexpr char position_message[] = "Positioning error.\n";
 
-enum class CaseMode { none, upper, lower };
-
-struct Line {
-    char bytes[line_capacity];
-    std::size_t length;
+// The letters a flag changes and what it adds to each: -u takes a to z
+// down to A to Z, -l back up; without a flag nothing changes.
+struct CaseChange {
+    char first;
+    char shift;
 };
+
+constexpr int letter_count = 26;
+constexpr CaseChange no_change{'\0', 0};
+constexpr CaseChange to_upper{'a', 'A' - 'a'};
+constexpr CaseChange to_lower{'A', 'a' - 'A'};
 
 int show_usage(int status)
 {
@@ -65,56 +68,24 @@ bool is_usable_code(int code)
     return code >= lowest_code && code <= highest_code;
 }
 
-char change_case(char byte, CaseMode mode)
+char change_case(char byte, CaseChange change)
 {
-    if (mode == CaseMode::upper && byte >= 'a' && byte <= 'z')
-        return static_cast<char>(byte - 'a' + 'A');
-    if (mode == CaseMode::lower && byte >= 'A' && byte <= 'Z')
-        return static_cast<char>(byte - 'A' + 'a');
-    return byte;
+    bool const changes = static_cast<unsigned char>(byte - change.first) < letter_count;
+    return changes ? static_cast<char>(byte + change.shift) : byte;
 }
 
-void put_blanks(Line& line, int count)
-{
-    for (; count > 0; --count)
-        line.bytes[line.length++] = ' ';
-}
-
-void put_byte(Line& line, int byte)
-{
-    line.bytes[line.length++] = static_cast<char>(byte);
-}
+// Every gap between the characters of a line, which are at least the two
+// bracketing ones, fits in one run of these.
+constexpr char blanks[] = "                                        "
+                          "                                      ";
+static_assert(sizeof blanks - 1 == last_column - 1, "a blank for each column but two");
 
 void write_blanks(int count)
 {
-    constexpr char blanks[] = "                                        "
-                              "                                        ";
-    if (count > 0)
-        console_write(blanks, static_cast<std::size_t>(count));
+    console_write(blanks, static_cast<std::size_t>(count));
 }
 
-// At a console that converts text, a column may take several bytes, and a
-// string any number (combining marks take none): the line goes out piece by
-// piece instead of through one buffer.
-void write_converted_line(int opening_column, int opening_code, int string_column, char* text,
-                          std::size_t gap, int closing_column, int closing_code, CaseMode mode)
-{
-    std::size_t length = 0;
-    for (; text[length] != '\0'; ++length)
-        text[length] = change_case(text[length], mode);
-    write_blanks(opening_column);
-    console_write_code(opening_code);
-    write_blanks(string_column - opening_column - 1);
-    console_write_text(text, length);
-    write_blanks(static_cast<int>(gap));
-    console_write_code(closing_code);
-    if (closing_column != last_column)
-        console_write("\n");
-    else
-        console_end_full_row();
-}
-
-int write_line(char** arguments, CaseMode mode)
+int write_line(char** arguments, CaseChange change)
 {
     int const opening_column = read_number(arguments[0]);
     int const opening_code = read_number(arguments[1]);
@@ -134,30 +105,25 @@ int write_line(char** arguments, CaseMode mode)
         return status_error;
     }
     auto const room = static_cast<std::size_t>(closing_column - string_column);
-    std::size_t const text_length = console_text_columns(text, room);
-    if (text_length > room) {
+    std::size_t const text_columns = console_text_columns(text, room);
+    if (text_columns > room) {
         console_write(position_message);
         return status_error;
     }
-    if (console_converts_text()) {
-        write_converted_line(opening_column, opening_code, string_column, text, room - text_length,
-                             closing_column, closing_code, mode);
-        return status_ok;
-    }
-
-    Line line;
-    line.length = 0;
-    put_blanks(line, opening_column);
-    put_byte(line, opening_code);
-    put_blanks(line, string_column - opening_column - 1);
-    for (std::size_t i = 0; i < text_length; ++i)
-        line.bytes[line.length++] = change_case(text[i], mode);
-    put_blanks(line, static_cast<int>(room - text_length));
-    put_byte(line, closing_code);
+    // Piece by piece: a column may take several bytes at a console that
+    // converts text, and the home's buffer makes one write of them anyway.
+    std::size_t length = 0;
+    for (; text[length] != '\0'; ++length)
+        text[length] = change_case(text[length], change);
+    write_blanks(opening_column);
+    console_write_code(opening_code);
+    write_blanks(string_column - opening_column - 1);
+    console_write_text(text, length);
+    write_blanks(static_cast<int>(room - text_columns));
+    console_write_code(closing_code);
     if (closing_column != last_column)
-        put_byte(line, '\n');
-    console_write(line.bytes, line.length);
-    if (closing_column == last_column)
+        console_write("\n");
+    else
         console_end_full_row();
     return status_ok;
 }
@@ -168,21 +134,21 @@ int run(int argc, char** argv)
     if (count == 1)
         return show_usage(is_switch(argv[1]) && argv[1][1] == '?' ? status_ok : status_error);
 
-    CaseMode mode = CaseMode::none;
+    CaseChange change = no_change;
     if (count == argument_count_with_flag) {
         const char* const flag = argv[argument_count_with_flag];
         if (!is_switch(flag))
             return show_usage(status_error);
         switch (flag[1]) {
-        case 'u': mode = CaseMode::upper; break;
-        case 'l': mode = CaseMode::lower; break;
+        case 'u': change = to_upper; break;
+        case 'l': change = to_lower; break;
         case '?': return show_usage(status_ok);
         default: return show_usage(status_error);
         }
     } else if (count != argument_count) {
         return show_usage(status_error);
     }
-    return write_line(argv + 1, mode);
+    return write_line(argv + 1, change);
 }
 
 } // namespace

@@ -12,9 +12,13 @@ int program_main(int argc, char** argv);
 extern const char program_name[];
 extern const int cannot_run_status;
 
+// The columns of the DOS console, which FLANK's line may fill.
+constexpr int dos_console_columns = 80;
+
 // Writes bytes to standard output in text mode: each '\n' goes out as the
-// home's line end, every other byte unchanged. The home may hold them back
-// until console_flush, which a program calls before it ends.
+// home's line end, every other byte unchanged. Every home holds them back
+// until its buffer is full or console_flush, which a program calls before
+// it ends: a line written piece by piece still goes out in one write.
 void console_write(const char* bytes, std::size_t count);
 
 // Sends what is held back. False when any output was lost; the home has then

@@ -391,26 +391,30 @@ TYPED_SESSION_KEYS = sum(1 if keys in TYPED_ARROWS else len(keys) for keys in TY
 # line would escape.
 TYPED_SESSION_LIST = "".join(c for c in map(chr, range(33, 127)) if c not in TYPED_LETTERS + "HPKM\"\\")
 
-# name, columns, output mode: 3 wraps at the last column at once, as the
-# classic console does; 7, with virtual terminal processing, holds the wrap
-# back as a terminal does, and the cursor stays on the full row.
+# name, columns, output mode, the letter of each full row: mode 3 wraps at
+# the last column at once, as the classic console does; 7, with virtual
+# terminal processing, holds the wrap back as a terminal does, and the
+# cursor stays on the full row. A row alone shows whether FLANK ended it:
+# after it, the next row's first character would wrap there anyway.
 FULL_ROW_SCREENS = [
-    ("an 80-column console that wraps at once", 80, 3),
-    ("an 80-column console that holds the wrap back", 80, 7),
-    ("a 100-column console", 100, 3),
+    ("an 80-column console that wraps at once", 80, 3, "ab"),
+    ("an 80-column console that holds the wrap back", 80, 7, "ab"),
+    ("an 80-column console that holds the wrap back, a row alone", 80, 7, "a"),
+    ("a 100-column console", 100, 3, "ab"),
 ]
 
 
 def full_row_screen_runs(folder, env, tools):
-    """The same two full rows, each in a screen buffer of its own that the
-    tests' tool (windows/console_rows.cpp) sets up and reads back: whether
-    the console moved to the next row by itself or not, the rows stand one
-    under the other and the cursor at the start of the next."""
+    """Full rows, in a screen buffer of their own that the tests' tool
+    (windows/console_rows.cpp) sets up and reads back: whether the console
+    moved to the next row by itself or not, the rows stand one under the
+    other and the cursor at the start of the next."""
     shutil.copy(pathlib.Path(tools) / "console_rows.exe", folder / "console_rows.exe")
-    rows = "flank.exe 0 124 1 a 79 124 & flank.exe 0 124 1 b 79 124"
     done = folder / "SCREENS.END"
-    script = "".join(f"wine console_rows.exe {width} {mode:x} SCREEN{number}.TXT cmd /c '{rows}'; "
-                     for number, (_, width, mode) in enumerate(FULL_ROW_SCREENS, 1))
+    script = ""
+    for number, (_, width, mode, letters) in enumerate(FULL_ROW_SCREENS, 1):
+        rows = " & ".join(f"flank.exe 0 124 1 {letter} 79 124" for letter in letters)
+        script += f"wine console_rows.exe {width} {mode:x} SCREEN{number}.TXT cmd /c '{rows}'; "
     pane = Pane(folder, env, "flank-screens")
     try:
         pane.start(f"{script}echo done > {done.name}; sleep {TIMEOUT}")
@@ -418,9 +422,9 @@ def full_row_screen_runs(folder, env, tools):
             print("the screen buffer runs did not finish")
     finally:
         pane.stop()
-    expected = ["|a" + " " * 77 + "|", "|b" + " " * 77 + "|", "", "cursor 0 2"]
     results = []
-    for number, (name, _, _) in enumerate(FULL_ROW_SCREENS, 1):
+    for number, (name, _, _, letters) in enumerate(FULL_ROW_SCREENS, 1):
+        expected = [f"|{letter}" + " " * 77 + "|" for letter in letters] + ["", f"cursor 0 {len(letters)}"]
         path = folder / f"SCREEN{number}.TXT"
         shown = path.read_text().splitlines() if path.exists() else None
         results.append((f"FLANK full rows in {name}", shown == expected, f"rows and cursor {shown!r}"))

@@ -10,12 +10,15 @@
 namespace {
 
 constexpr unsigned short standard_output = 1;
-constexpr std::size_t buffer_size = 256;
+// A full row and its CR LF: FLANK's line goes out in one write, and a .COM
+// program's memory holds no more than it needs.
+constexpr std::size_t buffer_size = dos_console_columns + 2;
 
-char buffer[buffer_size];
 bool lost = false;
 
-void write_handle(const char* bytes, std::size_t count)
+// Out of line: called for a full buffer and for the flush, and inlined
+// twice it would cost each .COM file some 30 bytes.
+[[gnu::noinline]] void write_handle(const char* bytes, std::size_t count)
 {
     auto const asked = static_cast<unsigned short>(count);
     unsigned short ax = 0x4000;
@@ -28,15 +31,18 @@ void write_handle(const char* bytes, std::size_t count)
         lost = true;
 }
 
+CrLfOutput<buffer_size, write_handle> output;
+
 } // namespace
 
 void console_write(const char* bytes, std::size_t count)
 {
-    write_with_crlf(bytes, count, buffer, write_handle);
+    output.write(bytes, count);
 }
 
 bool console_flush()
 {
+    output.flush();
     return !lost;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/code_page_437.h"
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
+#include "platform/text_length.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -35,14 +36,6 @@ struct Piece {
 const unsigned char* unsigned_bytes(const char* text)
 {
     return reinterpret_cast<const unsigned char*>(text);
-}
-
-std::size_t length_of(const char* text)
-{
-    std::size_t length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return length;
 }
 
 bool is_control(char32_t character)
@@ -160,6 +153,12 @@ std::size_t console_text_columns(const char* text, std::size_t limit)
 
 void console_write_code(int code)
 {
+    // Each code is its own byte: no table to fill.
+    if (character_set == CharacterSet::code_page_437) {
+        char const byte = static_cast<char>(code);
+        console_write(&byte, 1);
+        return;
+    }
     write_code(static_cast<unsigned char>(code));
 }
 

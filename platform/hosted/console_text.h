@@ -6,9 +6,8 @@
 
 #include <cstddef>
 
-// True unless the console shows code page 437: text then goes through
-// console_write_code and console_write_text instead of straight to
-// console_write.
+// True unless the console shows code page 437, where codes and text go out
+// as the bytes they are and every key is a byte.
 bool console_converts_text();
 
 // True at a UTF-8 console, where one typed character may come as several bytes.

@@ -5,6 +5,7 @@
 #include "platform/posix/errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ void console_write(const char* bytes, std::size_t count)
         write_all(bytes, count);
         return;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        buffer[buffered++] = bytes[i];
+    char* out = buffer + buffered;
+    buffered += count;
+    // A word at a time while it lasts: no call to memcpy, whose symbol
+    // lookup at start would cost more than it saves.
+    constexpr std::size_t word = sizeof(unsigned long);
+    for (; count >= word; count -= word, out += word, bytes += word)
+        std::memcpy(out, bytes, word);
+    for (; count > 0; --count)
+        *out++ = *bytes++;
 }

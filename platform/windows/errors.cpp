@@ -5,36 +5,16 @@
 namespace {
 
 constexpr DWORD message_size = 512;
+// Kept free for the line end.
+constexpr DWORD room = message_size - 2;
 
 void append(char* message, DWORD& length, const char* text)
 {
-    for (; *text != '\0' && length < message_size - 2; ++text)
+    for (; *text != '\0' && length < room; ++text)
         message[length++] = *text;
 }
 
-void send(char* message, DWORD length)
-{
-    // The system's words end in a line end of their own.
-    while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' ||
-                          message[length - 1] == ' '))
-        --length;
-    message[length++] = '\r';
-    message[length++] = '\n';
-    DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, length, &written, nullptr);
-}
-
 } // namespace
-
-void report_error(const char* what)
-{
-    char message[message_size];
-    DWORD length = 0;
-    append(message, length, program_name);
-    append(message, length, ": ");
-    append(message, length, what);
-    send(message, length);
-}
 
 void report_error(const char* what, DWORD error)
 {
@@ -43,8 +23,17 @@ void report_error(const char* what, DWORD error)
     append(message, length, program_name);
     append(message, length, ": ");
     append(message, length, what);
-    append(message, length, ": ");
-    length += FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, message + length, message_size - 2 - length, nullptr);
-    send(message, length);
+    if (error != ERROR_SUCCESS) {
+        append(message, length, ": ");
+        length += FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                 error, 0, message + length, room - length, nullptr);
+    }
+    // The system's words end in a line end of their own.
+    while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' ||
+                          message[length - 1] == ' '))
+        --length;
+    message[length++] = '\r';
+    message[length++] = '\n';
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, length, &written, nullptr);
 }

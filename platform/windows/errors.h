@@ -1,10 +1,8 @@
 // One line on the error stream, "<program>: <what>", for what the home
-// itself cannot do.
+// itself cannot do, and after it the system's own words for error where
+// one is given.
 #pragma once
 
 #include <windows.h>
 
-void report_error(const char* what);
-
-// The same, followed by the system's own words for error.
-void report_error(const char* what, DWORD error);
+void report_error(const char* what, DWORD error = ERROR_SUCCESS);

@@ -1,5 +1,5 @@
 // Standard output on Windows: the standard output handle, bytes unchanged,
-// each newline as CR LF, in few WriteFile calls.
+// each newline as CR LF, held back so that a line goes out in one WriteFile.
 
 #include "platform/console.h"
 #include "platform/line_ends.h"
@@ -21,8 +21,9 @@ void lose_output(DWORD error)
         report_error("write error", error);
 }
 
-void write_all(HANDLE output, const char* bytes, std::size_t count)
+void write_all(const char* bytes, std::size_t count)
 {
+    HANDLE const output = GetStdHandle(STD_OUTPUT_HANDLE);
     while (count > 0 && !lost) {
         DWORD written = 0;
         if (!WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr)) {
@@ -38,17 +39,17 @@ void write_all(HANDLE output, const char* bytes, std::size_t count)
     }
 }
 
+CrLfOutput<buffer_size, write_all> output;
+
 } // namespace
 
 void console_write(const char* bytes, std::size_t count)
 {
-    HANDLE const output = GetStdHandle(STD_OUTPUT_HANDLE);
-    char buffer[buffer_size];
-    write_with_crlf(bytes, count, buffer,
-                    [output](const char* chunk, std::size_t size) { write_all(output, chunk, size); });
+    output.write(bytes, count);
 }
 
 bool console_flush()
 {
+    output.flush();
     return !lost;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/command_tail.h"
 #include "platform/console.h"
+#include "platform/text_length.h"
 #include "platform/windows/errors.h"
 #include "platform/windows/text.h"
 
@@ -55,14 +56,6 @@ std::size_t narrow_argument(UINT code_page, const wchar_t* argument, char* out, 
         return 0;
     int const length = WideCharToMultiByte(code_page, flags, argument, -1, out, needed, unknown, nullptr);
     return length == needed ? static_cast<std::size_t>(length) : 0;
-}
-
-std::size_t length_of(const wchar_t* text)
-{
-    std::size_t length = 0;
-    while (text[length] != '\0')
-        ++length;
-    return length;
 }
 
 } // namespace

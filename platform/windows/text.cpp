@@ -8,8 +8,6 @@
 
 namespace {
 
-// What the DOS console was wide.
-constexpr SHORT dos_console_width = 80;
 constexpr UINT dos_code_page = 437;
 
 UINT console_code_page = dos_code_page;
@@ -101,13 +99,14 @@ int character_columns(char32_t character)
 
 // A full row needs no line end only in a console as wide as DOS's that moved
 // to the next row by itself, as DOS's did; a wider one, one that holds the
-// wrap back as a terminal does, a file and a pipe all need it. The row is
-// out by now, so the console can be asked where it put the cursor.
+// wrap back as a terminal does, a file and a pipe all need it. Once the row
+// is out, the console can be asked where it put the cursor.
 void console_end_full_row()
 {
+    console_flush();
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &screen) &&
-        screen.dwSize.X == dos_console_width && screen.dwCursorPosition.X == 0)
+        screen.dwSize.X == dos_console_columns && screen.dwCursorPosition.X == 0)
         return;
     console_write("\n");
 }

@@ -30,14 +30,9 @@ _start:
     int $0x21
 
     movw $0x81, %si
-    call skip_blanks
-    movw %si, %dx
-1:  lodsb
-    cmpb $' ', %al
-    ja 1b
+    call take_word
     cmpb $'\r', %al
     je failed                      # no program
-    movb $0, -1(%si)
     movw $0x3d00, %ax
     int $0x21
     jc failed
@@ -55,9 +50,6 @@ _start:
     int $0x21
 
     call take_program
-    movw %cs, tail_segment
-    movw %cs, first_fcb_segment
-    movw %cs, second_fcb_segment
     movw $0x351c, %ax
     int $0x21
     movw %bx, old_tick
@@ -147,15 +139,5 @@ own_sp: .word 0
 old_tick: .long 0
 next_key: .word keys
 keys_end: .word keys
-exec_block:
-    .word 0                        # a copy of our environment
-    .word tail
-tail_segment: .word 0
-    .word 0x5c
-first_fcb_segment: .word 0
-    .word 0x6c
-second_fcb_segment: .word 0
-name: .fill 80
-tail: .fill 130
 # The keys, read from the file: the rest of our block, below the stack.
 keys:

@@ -75,9 +75,6 @@ program_name:
     decw %si
     call take_program
 
-    movw %cs, tail_segment
-    movw %cs, first_fcb_segment
-    movw %cs, second_fcb_segment
     movw $0x3501, %ax
     int $0x21
     movw %bx, old_step
@@ -256,17 +253,3 @@ block_paragraphs: .word 0
 own_sp: .word 0
 old_step: .long 0
 old_dos: .long 0
-exec_block:
-    .word 0                        # a copy of our environment
-    .word tail
-tail_segment: .word 0
-    .word 0x5c
-first_fcb_segment: .word 0
-    .word 0x6c
-second_fcb_segment: .word 0
-program_sp: .word 0
-program_ss: .word 0
-program_ip: .word 0
-program_cs: .word 0
-name: .fill 80
-tail: .fill 130

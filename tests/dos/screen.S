@@ -5,12 +5,7 @@
     .globl _start
 _start:
     movw $0x81, %si
-    call skip_blanks
-    movw %si, %dx
-1:  lodsb
-    cmpb $' ', %al
-    ja 1b
-    movb $0, -1(%si)
+    call take_word
     movb $0x3c, %ah
     xorw %cx, %cx
     int $0x21

@@ -1,11 +1,12 @@
 // FLANK's whole decision in-process, from an argument vector cut out of the
-// fuzzer's bytes at each zero byte, at a console that shows bytes as they
-// are, at a UTF-8 console and in ISO-8859-1. Checks the promises, not only
+// fuzzer's bytes at each zero byte, on the tests' own console showing bytes
+// as they are, UTF-8 and ISO-8859-1. Checks the promises, not only
 // survival, against a model of its own: the C library's UTF-8 decoder and
 // iconv's code page 437 stand in for the program's own tables.
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
+#include "tests/fake_console.h"
 
 #include <iconv.h>
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-std::string written;
 CharacterSet console_set = CharacterSet::code_page_437;
 // The UTF-8 form of each code page 437 code, by iconv.
 std::string code_page_437[256];
@@ -60,15 +60,6 @@ bool asks_for_usage(const std::string& switch_argument)
            switch_argument[1] == '?';
 }
 
-// The width rule this console reports, simple enough to model: CJK
-// ideographs take two columns, combining diacritics none.
-int model_columns(char32_t character)
-{
-    if (character >= 0x0300 && character <= 0x036F)
-        return 0;
-    return character >= 0x4E00 && character <= 0x9FFF ? 2 : 1;
-}
-
 // s1 at a UTF-8 console: its columns, and the bytes it goes out as.
 struct Shown {
     std::size_t columns = 0;
@@ -102,7 +93,7 @@ Shown show_utf8(const std::string& text)
             shown.columns += 1;
         } else {
             shown.bytes.append(text, i, length);
-            shown.columns += static_cast<std::size_t>(model_columns(static_cast<char32_t>(character)));
+            shown.columns += static_cast<std::size_t>(character_columns(static_cast<char32_t>(character)));
         }
         i += length;
     }
@@ -206,14 +197,7 @@ void check_decision(const std::vector<std::string>& args, int status)
     require(status == 0);
     std::string expected(static_cast<std::size_t>(p3) + 1, ' ');
     expected[static_cast<std::size_t>(p1)] = static_cast<char>(c1);
-    for (std::size_t i = 0; i < s1.size(); ++i) {
-        char c = s1[i];
-        if (mode == 'u' && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (mode == 'l' && c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        expected[static_cast<std::size_t>(p2) + i] = c;
-    }
+    expected.replace(static_cast<std::size_t>(p2), s1.size(), cased(s1, mode));
     expected[static_cast<std::size_t>(p3)] = static_cast<char>(c2);
     if (p3 != 79)
         expected += '\n';
@@ -221,32 +205,6 @@ void check_decision(const std::vector<std::string>& args, int status)
 }
 
 } // namespace
-
-void console_write(const char* bytes, std::size_t count)
-{
-    written.append(bytes, count);
-}
-
-bool console_flush()
-{
-    return true;
-}
-
-int character_columns(char32_t character)
-{
-    return model_columns(character);
-}
-
-// ISO-8859-1: its controls from 80 to 9F show nothing.
-int set_byte(char32_t character)
-{
-    return character <= 0xFF ? static_cast<int>(character) : -1;
-}
-
-char32_t set_character(unsigned char byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? 0 : byte;
-}
 
 // Like DOS with bytes as they are, like POSIX in any other set.
 void console_end_full_row()

@@ -1,54 +1,19 @@
-// The text rules of the POSIX and Windows consoles, with a console of the
-// test's own: what goes out, and a fixed width rule standing in for the C
-// library's or the system's.
+// The text rules of the POSIX and Windows consoles, written to the tests'
+// own console.
 
 #include "platform/code_page_437.h"
-#include "platform/console.h"
-#include "platform/hosted/text_home.h"
 #include "platform/hosted/utf8_keys.h"
 #include "platform/posix/widths.h"
 #include "platform/utf8.h"
+#include "tests/fake_console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-std::string written;
-
 extern const char program_name[] = "text_test";
 extern const int cannot_run_status = 1;
-
-void console_write(const char* bytes, std::size_t count)
-{
-    written.append(bytes, count);
-}
-
-bool console_flush()
-{
-    return true;
-}
-
-int character_columns(char32_t character)
-{
-    if (character >= 0x0300 && character <= 0x036F)
-        return 0;
-    return character >= 0x4E00 && character <= 0x9FFF ? 2 : 1;
-}
-
-// The single-byte set: ISO-8859-1, whose 80..9F are controls, with one
-// best-fit look-alike of the kind a system's conversion may pick.
-int set_byte(char32_t character)
-{
-    if (character == U'\u2551')
-        return 0xA6;  // the broken bar, not the double one
-    return character <= 0xFF ? static_cast<int>(character) : -1;
-}
-
-char32_t set_character(unsigned char byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? 0 : byte;
-}
 
 namespace {
 
