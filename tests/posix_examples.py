@@ -17,9 +17,9 @@ import tempfile
 import termios
 import time
 
-from cases import BOX, EXAMPLES, MENU, report
-from locales import make_locales
-from panes import status_or_hung, wait_for_echo, wait_for_file
+from lib.cases import BOX, EXAMPLES, MENU, report
+from lib.locales import make_locales
+from lib.panes import status_or_hung, wait_for_echo, wait_for_file
 
 EXAMPLE_FOLDER = pathlib.Path(__file__).resolve().parent.parent / "examples"
 PROGRAMS = ["flank", "pickone"]

@@ -6,8 +6,8 @@ import subprocess
 import sys
 import unicodedata
 
-from cases import flank_cases, report
-from locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
+from lib.cases import flank_cases, report
+from lib.locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
 
 
 BYTES = {"LC_ALL": "C"}

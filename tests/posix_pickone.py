@@ -17,12 +17,12 @@ import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
-import terminfo_keys
-from cases import PICKONE_REDIRECTED, report, usage
-from locales import make_locales, missing_utf8_environment, no_locale_environment
-from panes import (bytes_read, process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file, waiting_call,
-                   waits_for_ever)
+from lib import terminfo_keys
+from lib.cases import PICKONE_REDIRECTED, report, usage
+from lib.job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
+from lib.locales import make_locales, missing_utf8_environment, no_locale_environment
+from lib.panes import (bytes_read, process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file,
+                       waiting_call, waits_for_ever)
 
 PROGRAM = None
 # The first real-time signal of the C library PICKONE was built with, and
@@ -740,11 +740,11 @@ def terminal_gone(results):
 
 
 def job_control_scenarios(results):
-    """Each scenario in a session of its own, led by tests/job_control.py."""
-    leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
+    """Each scenario in a session of its own, led by tests/lib/job_control.py."""
     for scenario in JOB_CONTROL_SCENARIOS:
-        run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
-                             capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
+        run = subprocess.run([sys.executable, "-m", "lib.job_control", os.path.abspath(PROGRAM), scenario],
+                             cwd=pathlib.Path(__file__).resolve().parent, capture_output=True, text=True,
+                             start_new_session=True, timeout=4 * TIMEOUT)
         try:
             problems = json.loads(run.stdout)
         except ValueError:

@@ -12,10 +12,10 @@ import subprocess
 import sys
 import time
 
-from batch import Batch
-from cases import EXAMPLES, flank_cases, quote_argument, report
-from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
-from panes import wait_for_echo, wait_for_file
+from lib.batch import Batch
+from lib.cases import EXAMPLES, flank_cases, quote_argument, report
+from lib.homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
+from lib.panes import wait_for_echo, wait_for_file
 
 TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.

@@ -4,7 +4,8 @@ import json
 import pathlib
 import random
 
-HERE = pathlib.Path(__file__).resolve().parent
+# The tests' folder, which holds the case table and the usage screens.
+HERE = pathlib.Path(__file__).resolve().parent.parent
 
 
 class FlankCase:

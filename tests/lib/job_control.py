@@ -3,10 +3,10 @@ of its own on a fresh pseudo-terminal and starts PICKONE in a process group
 of its own, in front or behind, then plays one scenario. It prints one JSON
 line: the problems found (none: []).
 
-    job_control.py PROGRAM SCENARIO
+    python3 -m lib.job_control PROGRAM SCENARIO   (from tests/)
 
-The test run starts it with a new session (start_new_session), so that it
-can take the terminal as its controlling one."""
+posix_pickone.py starts it with a new session (start_new_session), so that
+it can take the terminal as its controlling one."""
 
 import fcntl
 import json
@@ -18,7 +18,7 @@ import sys
 import termios
 import time
 
-from panes import state_becomes, waiting_call, waits_for_ever
+from .panes import state_becomes, waiting_call, waits_for_ever
 
 # Only a limit for what hangs: a loaded machine may be slow.
 TIMEOUT = 30

@@ -10,7 +10,7 @@ import subprocess
 import termios
 import time
 
-from panes import bytes_read, waiting_call, waits_for_ever
+from .panes import bytes_read, waiting_call, waits_for_ever
 
 # (capability, scan code); the character keys give their character.
 NAMED = {
