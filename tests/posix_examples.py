@@ -19,7 +19,8 @@ import time
 
 from lib.cases import BOX, EXAMPLES, MENU, report
 from lib.locales import make_locales
-from lib.panes import status_or_hung, wait_for_echo, wait_for_file
+from lib.panes import echo_on, status_or_hung, wait_for_echo, wait_for_file
+from lib.waits import wait_until
 
 EXAMPLE_FOLDER = pathlib.Path(__file__).resolve().parent.parent / "examples"
 PROGRAMS = ["flank", "pickone"]
@@ -105,13 +106,14 @@ def at_a_terminal(path):
             problems.append("PICKONE never took the terminal")
         # tmux draws what the pane wrote in its own time.
         expected = BOX.output(b"", charset="utf-8").decode().splitlines()
-        deadline = time.monotonic() + TIMEOUT
-        while (shown := subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True,
-                                       text=True).stdout.splitlines())[:3] != expected:
-            if time.monotonic() > deadline:
-                problems.append(f"screen while waiting {shown[:4]!r}, expected {expected!r}")
-                break
-            time.sleep(0.01)
+        shown = []
+
+        def box_shown():
+            shown[:] = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True,
+                                      text=True).stdout.splitlines()
+            return shown[:3] == expected
+        if not wait_until(box_shown, TIMEOUT):
+            problems.append(f"screen while waiting {shown[:4]!r}, expected {expected!r}")
         subprocess.run(tmux + ["send-keys", "y"], check=True)
         if not wait_for_file(folder / "status.txt", TIMEOUT):
             problems.append("the script did not end on its key")
@@ -188,10 +190,9 @@ def typed_run(command, keys, env):
             output.extend(chunk)
 
     try:
-        deadline = time.monotonic() + TIMEOUT
-        while termios.tcgetattr(master)[3] & termios.ECHO and process.poll() is None \
-                and time.monotonic() < deadline:
-            read_for(0.01)
+        # What it writes meanwhile is read as it comes.
+        wait_until(lambda: not echo_on(master) or process.poll() is not None, TIMEOUT,
+                   pause=lambda: read_for(0.01))
         for chunk in keys:
             os.write(master, chunk)
             read_for(KEY_PAUSE)

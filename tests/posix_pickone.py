@@ -21,8 +21,9 @@ from lib import terminfo_keys
 from lib.cases import PICKONE_REDIRECTED, report, usage
 from lib.job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 from lib.locales import make_locales, missing_utf8_environment, no_locale_environment
-from lib.panes import (bytes_read, process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file,
-                       waiting_call, waits_for_ever)
+from lib.panes import (bytes_read, echo_on, process_state, state_becomes, status_or_hung, wait_for_echo,
+                       wait_for_file, waiting_call, waits_for_ever)
+from lib.waits import growing_pause, wait_until
 
 PROGRAM = None
 # The first real-time signal of the C library PICKONE was built with, and
@@ -86,12 +87,8 @@ class Terminal:
 
     def echo_is(self, on):
         """Waits until the terminal's echo is on (or off); False on time-out."""
-        deadline = time.monotonic() + TIMEOUT
-        while bool(termios.tcgetattr(self.master)[3] & termios.ECHO) != on:
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                return False
-            time.sleep(0.005)
-        return True
+        return wait_until(lambda: echo_on(self.master) == on, TIMEOUT, pause=0.005,
+                          gives_up=lambda: self.process.poll() is not None)
 
     def wait_until_taken(self):
         """Waits until PICKONE has switched echo off."""
@@ -542,12 +539,10 @@ def type_and_wait(term, writes, deadline):
                     left = left[os.write(term.master, left):]
                 except BlockingIOError:
                     pass
-            nap = 0.0001
-            while (read := bytes_read(pid)) is not None and read < target and term.process.poll() is None:
-                if time.monotonic() > deadline:
-                    return False
-                time.sleep(nap)
-                nap = min(2 * nap, 0.005)
+            if not wait_until(lambda: (read := bytes_read(pid)) is None or read >= target
+                              or term.process.poll() is not None,
+                              deadline - time.monotonic(), pause=growing_pause(0.0001, 0.005)):
+                return False
         return True
     except OSError:
         return term.process.poll() is not None
@@ -838,12 +833,7 @@ class TmuxShell:
 
     def shows(self, text):
         """Waits until text is on the screen; False on time-out."""
-        deadline = time.monotonic() + TIMEOUT
-        while text not in self.screen():
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.01)
-        return True
+        return wait_until(lambda: text in self.screen(), TIMEOUT)
 
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], stderr=subprocess.DEVNULL)

@@ -16,6 +16,7 @@ from lib.batch import Batch
 from lib.cases import EXAMPLES, flank_cases, quote_argument, report
 from lib.homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
 from lib.panes import wait_for_echo, wait_for_file
+from lib.waits import wait_until
 
 TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.
@@ -209,11 +210,12 @@ class Pane:
     def rows_become(self, expected, count):
         """The first count rows, trimmed, once they are the expected ones or
         the wait is over: Wine's console and tmux draw in their own time."""
-        deadline = time.monotonic() + KEY_TIMEOUT
-        while (rows := [row.rstrip() for row in self.screen()[:count]]) != expected:
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.01)
+        rows = []
+
+        def shown():
+            rows[:] = [row.rstrip() for row in self.screen()[:count]]
+            return rows == expected
+        wait_until(shown, KEY_TIMEOUT)
         return rows
 
     def stop(self):
