@@ -1,4 +1,9 @@
-"""PICKONE end to end: at a real pseudo-terminal, and with redirected input."""
+"""PICKONE end to end: at a real pseudo-terminal, and with redirected input.
+
+    posix_pickone.py [--groups | --group NAME] PICKONE [FIRST_REALTIME ABORT]
+
+FIRST_REALTIME and ABORT: the signals to send for the program's first
+real-time signal and its SIGABRT, where an emulator moves them."""
 
 import fcntl
 import json
@@ -19,6 +24,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 from lib import terminfo_keys
 from lib.cases import PICKONE_REDIRECTED, report, usage
+from lib.groups import chosen
 from lib.job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 from lib.locales import make_locales, missing_utf8_environment, no_locale_environment
 from lib.panes import (bytes_read, echo_on, process_state, state_becomes, status_or_hung, wait_for_echo,
@@ -1028,7 +1034,15 @@ def usage_screen(results):
     check(results, "no list shows usage with 255", problems)
 
 
-def main(program, first_realtime=None, abort=None):
+# Each adds its checks to the results (tests/lib/groups.py).
+GROUPS = [
+    usage_screen, key_cases, character_cases, terminfo_entries, terminfo_places, sessions, typed_ahead,
+    signal_cases, ignored_signals, other_callers, terminal_gone, job_control_scenarios, stopped_from_outside,
+    time_limits, job_control, killed_while_stopped, redirected,
+]
+
+
+def main(groups, program, first_realtime=None, abort=None):
     global PROGRAM, FIRST_REALTIME, ABORT
     PROGRAM = program
     if first_realtime:
@@ -1036,25 +1050,11 @@ def main(program, first_realtime=None, abort=None):
     if abort:
         ABORT = int(abort)
     results = []
-    usage_screen(results)
-    key_cases(results)
-    character_cases(results)
-    terminfo_entries(results)
-    terminfo_places(results)
-    sessions(results)
-    typed_ahead(results)
-    signal_cases(results)
-    ignored_signals(results)
-    other_callers(results)
-    terminal_gone(results)
-    job_control_scenarios(results)
-    stopped_from_outside(results)
-    time_limits(results)
-    job_control(results)
-    killed_while_stopped(results)
-    redirected(results)
+    for group in groups:
+        group(results)
     return report(results)
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:4]))
+    groups, arguments = chosen(GROUPS, sys.argv[1:])
+    sys.exit(main(groups, *arguments[:3]))

@@ -6,6 +6,7 @@ import random
 
 # The tests' folder, which holds the case table and the usage screens.
 HERE = pathlib.Path(__file__).resolve().parent.parent
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 
 
 class FlankCase:
@@ -89,7 +90,10 @@ def usage(program):
 
 
 def report(results):
-    """Prints one line per failure and the closing count; returns the exit code."""
+    """Prints one line per failure and the closing count; returns the exit
+    code. A run with nothing to check here (it has said why) is skipped."""
+    if not results:
+        return SKIPPED
     failed = [r for r in results if not r[1]]
     for name, ok, detail in results:
         if not ok:

@@ -7,10 +7,9 @@ import shutil
 import sys
 
 from .batch import Batch
-from .cases import PICKONE_REDIRECTED, flank_cases, quote_argument, usage
+from .cases import PICKONE_REDIRECTED, SKIPPED, flank_cases, quote_argument, usage
 from .recipes import ENDS, batch_file, judge, shown_recipes
 
-SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 # DOSBox as the DOS runners start it: no window, no sound, at full speed.
 DOSBOX_CONFIG = """\
 [sdl]
@@ -43,7 +42,7 @@ def fresh_folder(build, name, programs, examples):
     """An empty folder in the build tree with the programs and example scripts copied in."""
     folder = build / name
     shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir()
+    folder.mkdir(parents=True)
     for program in programs:
         shutil.copy(build / program, folder / program)
     for example in examples:
