@@ -62,7 +62,10 @@ class Probe:
         return None if seen == "read" else seen
 
     def close(self):
-        self.process.stdin.close()
+        try:
+            self.process.stdin.close()
+        except BrokenPipeError:
+            pass  # it ended (by the signal) before the line end could go
         try:
             self.process.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
