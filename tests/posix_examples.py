@@ -19,7 +19,7 @@ import tempfile
 import termios
 import time
 
-from lib.cases import BOX, EXAMPLES, MENU, report
+from lib.cases import BOX, EXAMPLES, MENU, report, skipped
 from lib.groups import chosen
 from lib.locales import make_locales
 from lib.panes import echo_on, status_or_hung, wait_for_echo, wait_for_file
@@ -93,8 +93,7 @@ def box_at_a_terminal(program_folder):
     if not shutil.which("tmux"):
         if os.environ.get("CI") == "true":
             return [(name, False, "tmux is missing")]
-        print(f"skipped {name}: tmux is not installed")
-        return []
+        return [skipped(name, "tmux is not installed")]
     path = f"{program_folder}{os.pathsep}{SYSTEM_PATH}"
     folder = pathlib.Path(f"/tmp/box-example-{os.getpid()}")
     folder.mkdir()

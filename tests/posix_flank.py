@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unicodedata
 
-from lib.cases import flank_cases, report
+from lib.cases import flank_cases, report, skipped
 from lib.groups import chosen
 from lib.locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
 
@@ -44,22 +44,23 @@ def run_case(program, case, settings):
 
 def single_byte_locales(program, group, results):
     """The test locales ({charset: settings}), made for the group in a folder
-    of its own; none where they cannot be made, which fails in CI."""
+    of its own, and why there are none where there are none (which fails
+    in CI where they cannot be made)."""
     single_byte, reason = make_locales(pathlib.Path(program).resolve().parent / "flank-locales" / group)
     if single_byte is None:
         if os.environ.get("CI") == "true":
             results.append(("single-byte locales", False, reason))
         else:
             print(f"skipped: the single-byte locale cases, as {reason}")
-        single_byte = {}
-    return single_byte
+        return {}, reason
+    return single_byte, f"this build's C library is {C_LIBRARY}'s"
 
 
 def case_table(program):
     """Each case of the table in its character set, and the plain ASCII
     ones in every set."""
     results = []
-    single_byte = single_byte_locales(program, "case_table", results)
+    single_byte, _ = single_byte_locales(program, "case_table", results)
     missing_utf8 = missing_utf8_environment()
     if not require_missing(missing_utf8):
         results.append(("a UTF-8 locale that is not installed", False, "it is installed here"))
@@ -113,8 +114,7 @@ LOCALE_NAMES = [
 
 def locale_names(program):
     if C_LIBRARY == "musl":
-        print("skipped: the locale names, as musl takes every one as UTF-8 (its own test says so)")
-        return []
+        return [skipped("the locale names", "musl takes every one as UTF-8 (its own test says so)")]
     results = []
     for variables, utf8 in LOCALE_NAMES:
         env = no_locale_environment(**variables)
@@ -130,9 +130,10 @@ def multibyte_set(program):
     """A set of more than one byte a character that is not UTF-8 takes bytes
     as they stand: its characters are never stray bytes, the codes raw."""
     results = []
-    settings = single_byte_locales(program, "multibyte_set", results).get("euc-jp")
-    if settings is None:
-        return results
+    single_byte, why = single_byte_locales(program, "multibyte_set", results)
+    if "euc-jp" not in single_byte:
+        return results or [skipped("EUC-JP", why)]
+    settings = single_byte["euc-jp"]
     text = "\u3042".encode("euc-jp")
     run = subprocess.run([program, "0", "186", "1", text, "4", "130"], stdin=subprocess.DEVNULL,
                          env=dict(os.environ, **settings), capture_output=True, timeout=10)
@@ -152,8 +153,10 @@ def shown_in(charset, code):
 def single_byte_tables(program):
     """single_byte_table in each single-byte set of the tests' locales."""
     results = []
-    single_byte = single_byte_locales(program, "single_byte_tables", results)
-    single_byte.pop("euc-jp", None)
+    single_byte, why = single_byte_locales(program, "single_byte_tables", results)
+    if not single_byte:
+        return results or [skipped("the single-byte tables", why)]
+    single_byte.pop("euc-jp")
     for charset, settings in single_byte.items():
         results += single_byte_table(program, charset, settings)
     return results

@@ -23,7 +23,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 from lib import terminfo_keys
-from lib.cases import PICKONE_REDIRECTED, report, usage
+from lib.cases import PICKONE_REDIRECTED, report, skipped, usage
 from lib.groups import chosen
 from lib.job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 from lib.locales import make_locales, missing_utf8_environment, no_locale_environment
@@ -348,7 +348,7 @@ def terminfo_entries(results):
         if os.environ.get("CI") == "true":
             check(results, "terminfo entries", ["infocmp is missing"])
         else:
-            print("skipped terminfo entries: infocmp is not installed")
+            results.append(skipped("terminfo entries", "infocmp is not installed"))
         return
     for entry in TERMINFO_ENTRIES:
         caps = terminfo_keys.capabilities(entry)
@@ -382,7 +382,7 @@ def terminfo_places(results):
     either folder layout: its F5 (ESC O t) is the built-in keypad 4."""
     source = compiled_entry("vt100") if shutil.which("infocmp") else None
     if source is None:
-        print("skipped terminfo places: no vt100 entry")
+        results.append(skipped("terminfo places", "there is no vt100 entry"))
         return
     name = "pickone-test"
     hex_folder = f"{ord(name[0]):02x}"
@@ -852,7 +852,7 @@ def have_tmux(results, name):
     if os.environ.get("CI") == "true":
         check(results, name, ["tmux is missing"])
     else:
-        print(f"skipped {name}: tmux is not installed")
+        results.append(skipped(name, "tmux is not installed"))
     return False
 
 

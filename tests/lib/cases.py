@@ -89,17 +89,25 @@ def usage(program):
     return (HERE / f"{program}_usage.txt").read_bytes()
 
 
+def skipped(name, reason):
+    """The result of checks that cannot run here, said as it is made."""
+    print(f"skipped: {name}, as {reason}")
+    return (name, None, reason)
+
+
 def report(results):
     """Prints one line per failure and the closing count; returns the exit
-    code. A run with nothing to check here (it has said why) is skipped."""
+    code. Only skipped checks: skipped; none at all is a fault of the test."""
+    checked = [r for r in results if r[1] is not None]
+    failed = [r for r in checked if not r[1]]
+    for name, ok, detail in failed:
+        print(f"FAIL {name}: {detail}")
+    skips = len(results) - len(checked)
+    print(f"{len(checked) - len(failed)} passed, {len(failed)} failed" + (f", {skips} skipped" if skips else ""))
     if not results:
-        return SKIPPED
-    failed = [r for r in results if not r[1]]
-    for name, ok, detail in results:
-        if not ok:
-            print(f"FAIL {name}: {detail}")
-    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+        print("FAIL: nothing was checked")
+        return 1
+    return 1 if failed else 0 if checked else SKIPPED
 
 
 def random_bytes(size, seed, left_out):
