@@ -53,7 +53,7 @@ def single_byte_locales(program, group, results):
         else:
             print(f"skipped: the single-byte locale cases, as {reason}")
         return {}, reason
-    return single_byte, f"this build's C library is {C_LIBRARY}'s"
+    return single_byte, f"the locales made here are not for this build's C library ({C_LIBRARY})"
 
 
 def case_table(program):
@@ -132,7 +132,7 @@ def multibyte_set(program):
     results = []
     single_byte, why = single_byte_locales(program, "multibyte_set", results)
     if "euc-jp" not in single_byte:
-        return results or [skipped("EUC-JP", why)]
+        return results or [skipped("EUC-JP: bytes as they stand", why)]
     settings = single_byte["euc-jp"]
     text = "\u3042".encode("euc-jp")
     run = subprocess.run([program, "0", "186", "1", text, "4", "130"], stdin=subprocess.DEVNULL,
