@@ -11,7 +11,7 @@ import subprocess
 import sys
 import unicodedata
 
-from homes import require
+from lib.homes import require
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PAGE = ROOT / "man" / "flank.1"

@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import sys
 
-from homes import require
+from lib.homes import require
 
 PAGES = sorted((pathlib.Path(__file__).resolve().parent.parent / "man").glob("*.1"))
 COLUMNS = 80

@@ -13,21 +13,10 @@ import shutil
 import subprocess
 import sys
 
-from cases import EXAMPLES, flank_cases, report
-from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
+from lib.cases import EXAMPLES, flank_cases, report
+from lib.homes import (DOSBOX_CONFIG, DOSBOX_TIMEOUT, example_runs, fresh_folder, recipe_runs, require,
+                       standard_batch)
 
-DOSBOX_CONFIG = """\
-[sdl]
-output=surface
-[cpu]
-core=dynamic
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-"""
-TIMEOUT = 120
 TOOLS = ["FEED.COM", "KEYS.COM", "LAUNCH.COM", "SCREEN.COM"]
 PROGRAMS = {"FLANK": b"FLANK.COM", "PICKONE": b"PICKONE.COM"}
 
@@ -209,9 +198,9 @@ def main(build, tools):
     command += ["-c", "c:", "-c", "RUN.BAT"]
     try:
         subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+                       stderr=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT)
     except subprocess.TimeoutExpired:
-        print(f"DOSBox did not finish within {TIMEOUT} s")
+        print(f"DOSBox did not finish within {DOSBOX_TIMEOUT} s")
     return report(batch.judge(folder) + recipes_judged() + full_row_checks(folder) + [screen_check(folder)])
 
 

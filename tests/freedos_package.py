@@ -18,11 +18,10 @@ import tempfile
 import time
 import zipfile
 
-from batch import Batch
-from cases import BOX_RUNS, EXAMPLES, report
-from dos_run import DOSBOX_CONFIG, TIMEOUT
-from homes import require
-from packages import cpack_setting, make_packages
+from lib.batch import Batch
+from lib.cases import BOX_RUNS, EXAMPLES, report
+from lib.homes import DOSBOX_CONFIG, DOSBOX_TIMEOUT, require
+from lib.packages import cpack_setting, make_packages
 
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
 PACKAGE = "FLANKPIK"
@@ -160,9 +159,9 @@ def install_and_run(build, cpack):
     try:
         subprocess.run([dosbox, "-conf", str(folder / "dosbox.conf"), "-c", f"mount c {folder}", "-c", "c:",
                         "-c", "RUN.BAT"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+                       stderr=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT)
     except subprocess.TimeoutExpired:
-        print(f"DOSBox did not finish within {TIMEOUT} s")
+        print(f"DOSBox did not finish within {DOSBOX_TIMEOUT} s")
     results += plain.judge(folder / PLAIN_FOLDER) + installed.judge(folder) + same_output_checks(folder, pairs)
     return report(results)
 

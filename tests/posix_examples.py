@@ -3,7 +3,9 @@ to standard input: from the source tree with the built programs first on
 PATH, and copied beside the programs with none on PATH. Then at a terminal:
 the box drawn while PICKONE waits (tmux), and the menu answered from the
 keyboard of a pseudo-terminal, cursor and function keys among the wrong
-keys, and a lone Escape."""
+keys, and a lone Escape.
+
+    posix_examples.py [--groups | --group NAME] PROGRAM_FOLDER"""
 
 import fcntl
 import os
@@ -17,9 +19,11 @@ import tempfile
 import termios
 import time
 
-from cases import BOX, EXAMPLES, MENU, report
-from locales import make_locales
-from panes import status_or_hung, wait_for_echo, wait_for_file
+from lib.cases import BOX, EXAMPLES, MENU, report, skipped
+from lib.groups import chosen
+from lib.locales import make_locales
+from lib.panes import echo_on, status_or_hung, wait_for_echo, wait_for_file
+from lib.waits import wait_until
 
 EXAMPLE_FOLDER = pathlib.Path(__file__).resolve().parent.parent / "examples"
 PROGRAMS = ["flank", "pickone"]
@@ -29,8 +33,9 @@ SYSTEM_PATH = "/usr/bin:/bin"
 TIMEOUT = 60
 
 
-def main(program_folder):
-    program_folder = pathlib.Path(program_folder).resolve()
+def piped_runs(program_folder):
+    """Each example script with each of its answers piped in, from both
+    places, in each character set."""
     results = []
     # Bytes as FLANK writes them unchanged, at a UTF-8 console, and in a
     # set that lacks the side bars.
@@ -62,9 +67,7 @@ def main(program_folder):
                         results.append(piped_run(script, keys, env, example.output(answer, charset=charset),
                                                  status, f"{script.name} {placement}, {name} "
                                                  f"(LC_ALL={settings['LC_ALL']})"))
-    results.append(at_a_terminal(f"{program_folder}{os.pathsep}{SYSTEM_PATH}"))
-    results += menu_at_a_terminal(f"{program_folder}{os.pathsep}{SYSTEM_PATH}")
-    return report(results)
+    return results
 
 
 def piped_run(script, keys, env, expected, status, name):
@@ -83,15 +86,15 @@ def piped_run(script, keys, env, expected, status, name):
     return (name, not problems, "; ".join(problems))
 
 
-def at_a_terminal(path):
+def box_at_a_terminal(program_folder):
     """At a UTF-8 terminal the box shows, side bars and all, before PICKONE
     waits, and the answer is taken from the keyboard."""
     name = "example script at a UTF-8 terminal"
     if not shutil.which("tmux"):
         if os.environ.get("CI") == "true":
-            return (name, False, "tmux is missing")
-        print(f"skipped {name}: tmux is not installed")
-        return (name, True, "")
+            return [(name, False, "tmux is missing")]
+        return [skipped(name, "tmux is not installed")]
+    path = f"{program_folder}{os.pathsep}{SYSTEM_PATH}"
     folder = pathlib.Path(f"/tmp/box-example-{os.getpid()}")
     folder.mkdir()
     tmux = ["tmux", "-L", folder.name]
@@ -105,13 +108,14 @@ def at_a_terminal(path):
             problems.append("PICKONE never took the terminal")
         # tmux draws what the pane wrote in its own time.
         expected = BOX.output(b"", charset="utf-8").decode().splitlines()
-        deadline = time.monotonic() + TIMEOUT
-        while (shown := subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True,
-                                       text=True).stdout.splitlines())[:3] != expected:
-            if time.monotonic() > deadline:
-                problems.append(f"screen while waiting {shown[:4]!r}, expected {expected!r}")
-                break
-            time.sleep(0.01)
+        shown = []
+
+        def box_shown():
+            shown[:] = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True,
+                                      text=True).stdout.splitlines()
+            return shown[:3] == expected
+        if not wait_until(box_shown, TIMEOUT):
+            problems.append(f"screen while waiting {shown[:4]!r}, expected {expected!r}")
         subprocess.run(tmux + ["send-keys", "y"], check=True)
         if not wait_for_file(folder / "status.txt", TIMEOUT):
             problems.append("the script did not end on its key")
@@ -121,7 +125,7 @@ def at_a_terminal(path):
     finally:
         subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
         shutil.rmtree(folder, ignore_errors=True)
-    return (name, not problems, "; ".join(problems))
+    return [(name, not problems, "; ".join(problems))]
 
 
 # The menu at a terminal: name, keys typed once PICKONE waits (each a write
@@ -141,12 +145,12 @@ MENU_TYPED = [(f"choice {key}", [key.encode()], answer, status) for key, answer,
 KEY_PAUSE = 0.2
 
 
-def menu_at_a_terminal(path):
+def menu_at_a_terminal(program_folder):
     """menu.sh at a pseudo-terminal that is its controlling terminal, the
     keys typed there: exact bytes on the terminal and the status."""
     env = {name: value for name, value in os.environ.items()
            if name not in ("TERM", "TERMINFO", "TERMINFO_DIRS", "ESCDELAY")}
-    env.update(PATH=path, LC_ALL="C.UTF-8")
+    env.update(PATH=f"{program_folder}{os.pathsep}{SYSTEM_PATH}", LC_ALL="C.UTF-8")
     command = ["sh", str(EXAMPLE_FOLDER / MENU.files["posix"])]
     results = []
     for name, keys, answer, status in MENU_TYPED:
@@ -188,10 +192,9 @@ def typed_run(command, keys, env):
             output.extend(chunk)
 
     try:
-        deadline = time.monotonic() + TIMEOUT
-        while termios.tcgetattr(master)[3] & termios.ECHO and process.poll() is None \
-                and time.monotonic() < deadline:
-            read_for(0.01)
+        # What it writes meanwhile is read as it comes.
+        wait_until(lambda: not echo_on(master) or process.poll() is not None, TIMEOUT,
+                   pause=lambda: read_for(0.01))
         for chunk in keys:
             os.write(master, chunk)
             read_for(KEY_PAUSE)
@@ -202,5 +205,18 @@ def typed_run(command, keys, env):
     return bytes(output), status
 
 
+# Each gives its checks' results (tests/lib/groups.py).
+GROUPS = [piped_runs, box_at_a_terminal, menu_at_a_terminal]
+
+
+def main(groups, program_folder):
+    program_folder = pathlib.Path(program_folder).resolve()
+    results = []
+    for group in groups:
+        results += group(program_folder)
+    return report(results)
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    groups, arguments = chosen(GROUPS, sys.argv[1:])
+    sys.exit(main(groups, *arguments[:1]))

@@ -1,4 +1,7 @@
-"""Runs the FLANK case table against the built POSIX program."""
+"""Runs the FLANK case table against the built POSIX program, and the tables
+of codes and locales that only a POSIX C library has.
+
+    posix_flank.py [--groups | --group NAME] FLANK"""
 
 import os
 import pathlib
@@ -6,8 +9,9 @@ import subprocess
 import sys
 import unicodedata
 
-from cases import flank_cases, report
-from locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
+from lib.cases import flank_cases, report, skipped
+from lib.groups import chosen
+from lib.locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
 
 
 BYTES = {"LC_ALL": "C"}
@@ -38,15 +42,25 @@ def run_case(program, case, settings):
     return (f"{case.name} ({described(settings)})", not problems, "; ".join(problems))
 
 
-def main(program):
-    results = []
-    single_byte, reason = make_locales(pathlib.Path(program).resolve().parent / "flank-locales")
+def single_byte_locales(program, group, results):
+    """The test locales ({charset: settings}), made for the group in a folder
+    of its own, and why there are none where there are none (which fails
+    in CI where they cannot be made)."""
+    single_byte, reason = make_locales(pathlib.Path(program).resolve().parent / "flank-locales" / group)
     if single_byte is None:
         if os.environ.get("CI") == "true":
             results.append(("single-byte locales", False, reason))
         else:
             print(f"skipped: the single-byte locale cases, as {reason}")
-        single_byte = {}
+        return {}, reason
+    return single_byte, f"the locales made here are not for this build's C library ({C_LIBRARY})"
+
+
+def case_table(program):
+    """Each case of the table in its character set, and the plain ASCII
+    ones in every set."""
+    results = []
+    single_byte, _ = single_byte_locales(program, "case_table", results)
     missing_utf8 = missing_utf8_environment()
     if not require_missing(missing_utf8):
         results.append(("a UTF-8 locale that is not installed", False, "it is installed here"))
@@ -63,17 +77,7 @@ def main(program):
             if case.is_ascii():
                 for settings in [UTF8, *single_byte.values()]:
                     results.append(run_case(program, case, settings))
-    results += code_page_437_table(program)
-    # musl takes every locale name as UTF-8 (its own test says so).
-    if C_LIBRARY != "musl":
-        results += locale_names(program)
-    if "euc-jp" in single_byte:
-        results.append(multibyte_set(program, single_byte.pop("euc-jp")))
-    for charset, settings in single_byte.items():
-        results += single_byte_table(program, charset, settings)
-    results += lost_output(program)
-    results.append(readme_try(program))
-    return report(results)
+    return results
 
 
 def readme_try(program):
@@ -85,8 +89,8 @@ def readme_try(program):
     shown = next(b for b in blocks if "stringout" in b and "\u2551" in b).strip("\n") + "\n"
     run = subprocess.run([program, *command], stdin=subprocess.DEVNULL, env=no_locale_environment(),
                          capture_output=True, timeout=10)
-    return ("the README's try with no locale set", run.stdout == shown.encode(),
-            f"wrote {run.stdout!r}, the README shows {shown.encode()!r}")
+    return [("the README's try with no locale set", run.stdout == shown.encode(),
+             f"wrote {run.stdout!r}, the README shows {shown.encode()!r}")]
 
 
 # Locale variables naming locales that are not installed (C and C.UTF-8
@@ -109,6 +113,8 @@ LOCALE_NAMES = [
 
 
 def locale_names(program):
+    if C_LIBRARY == "musl":
+        return [skipped("the locale names", "musl takes every one as UTF-8 (its own test says so)")]
     results = []
     for variables, utf8 in LOCALE_NAMES:
         env = no_locale_environment(**variables)
@@ -120,14 +126,20 @@ def locale_names(program):
     return results
 
 
-def multibyte_set(program, settings):
+def multibyte_set(program):
     """A set of more than one byte a character that is not UTF-8 takes bytes
     as they stand: its characters are never stray bytes, the codes raw."""
+    results = []
+    single_byte, why = single_byte_locales(program, "multibyte_set", results)
+    if "euc-jp" not in single_byte:
+        return results or [skipped("EUC-JP: bytes as they stand", why)]
+    settings = single_byte["euc-jp"]
     text = "\u3042".encode("euc-jp")
     run = subprocess.run([program, "0", "186", "1", text, "4", "130"], stdin=subprocess.DEVNULL,
                          env=dict(os.environ, **settings), capture_output=True, timeout=10)
     expected = b"\xba" + text + b" \x82\n"
-    return ("EUC-JP: bytes as they stand", run.stdout == expected, f"wrote {run.stdout!r}, expected {expected!r}")
+    return results + [("EUC-JP: bytes as they stand", run.stdout == expected,
+                       f"wrote {run.stdout!r}, expected {expected!r}")]
 
 
 def shown_in(charset, code):
@@ -136,6 +148,18 @@ def shown_in(charset, code):
         return dos_character(code).encode(charset)
     except UnicodeEncodeError:
         return STAND_INS.get(code, "+" if 179 <= code <= 218 else "?").encode()
+
+
+def single_byte_tables(program):
+    """single_byte_table in each single-byte set of the tests' locales."""
+    results = []
+    single_byte, why = single_byte_locales(program, "single_byte_tables", results)
+    if not single_byte:
+        return results or [skipped("the single-byte tables", why)]
+    single_byte.pop("euc-jp")
+    for charset, settings in single_byte.items():
+        results += single_byte_table(program, charset, settings)
+    return results
 
 
 def single_byte_table(program, charset, settings):
@@ -222,5 +246,17 @@ def lost_output(program):
     return results
 
 
+# Each gives its checks' results (tests/lib/groups.py).
+GROUPS = [case_table, code_page_437_table, locale_names, multibyte_set, single_byte_tables, lost_output, readme_try]
+
+
+def main(groups, program):
+    results = []
+    for group in groups:
+        results += group(program)
+    return report(results)
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    groups, arguments = chosen(GROUPS, sys.argv[1:])
+    sys.exit(main(groups, *arguments[:1]))

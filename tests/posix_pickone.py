@@ -1,4 +1,9 @@
-"""PICKONE end to end: at a real pseudo-terminal, and with redirected input."""
+"""PICKONE end to end: at a real pseudo-terminal, and with redirected input.
+
+    posix_pickone.py [--groups | --group NAME] PICKONE [FIRST_REALTIME ABORT]
+
+FIRST_REALTIME and ABORT: the signals to send for the program's first
+real-time signal and its SIGABRT, where an emulator moves them."""
 
 import fcntl
 import json
@@ -17,12 +22,14 @@ import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
-import terminfo_keys
-from cases import PICKONE_REDIRECTED, report, usage
-from locales import make_locales, missing_utf8_environment, no_locale_environment
-from panes import (bytes_read, process_state, state_becomes, status_or_hung, wait_for_echo, wait_for_file, waiting_call,
-                   waits_for_ever)
+from lib import terminfo_keys
+from lib.cases import PICKONE_REDIRECTED, report, skipped, usage
+from lib.groups import chosen
+from lib.job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
+from lib.locales import make_locales, missing_utf8_environment, no_locale_environment
+from lib.panes import (bytes_read, echo_on, process_state, state_becomes, status_or_hung, wait_for_echo,
+                       wait_for_file, waiting_call, waits_for_ever)
+from lib.waits import growing_pause, wait_until
 
 PROGRAM = None
 # The first real-time signal of the C library PICKONE was built with, and
@@ -88,12 +95,8 @@ class Terminal:
 
     def echo_is(self, on):
         """Waits until the terminal's echo is on (or off); False on time-out."""
-        deadline = time.monotonic() + TIMEOUT
-        while bool(termios.tcgetattr(self.master)[3] & termios.ECHO) != on:
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                return False
-            time.sleep(0.005)
-        return True
+        return wait_until(lambda: echo_on(self.master) == on, TIMEOUT, pause=0.005,
+                          gives_up=lambda: self.process.poll() is not None)
 
     def wait_until_taken(self):
         """Waits until PICKONE has switched echo off."""
@@ -347,7 +350,7 @@ def terminfo_entries(results):
         if os.environ.get("CI") == "true":
             check(results, "terminfo entries", ["infocmp is missing"])
         else:
-            print("skipped terminfo entries: infocmp is not installed")
+            results.append(skipped("terminfo entries", "infocmp is not installed"))
         return
     for entry in TERMINFO_ENTRIES:
         caps = terminfo_keys.capabilities(entry)
@@ -381,7 +384,7 @@ def terminfo_places(results):
     either folder layout: its F5 (ESC O t) is the built-in keypad 4."""
     source = compiled_entry("vt100") if shutil.which("infocmp") else None
     if source is None:
-        print("skipped terminfo places: no vt100 entry")
+        results.append(skipped("terminfo places", "there is no vt100 entry"))
         return
     name = "pickone-test"
     hex_folder = f"{ord(name[0]):02x}"
@@ -544,12 +547,10 @@ def type_and_wait(term, writes, deadline):
                     left = left[os.write(term.master, left):]
                 except BlockingIOError:
                     pass
-            nap = 0.0001
-            while (read := bytes_read(pid)) is not None and read < target and term.process.poll() is None:
-                if time.monotonic() > deadline:
-                    return False
-                time.sleep(nap)
-                nap = min(2 * nap, 0.005)
+            if not wait_until(lambda: (read := bytes_read(pid)) is None or read >= target
+                              or term.process.poll() is not None,
+                              deadline - time.monotonic(), pause=growing_pause(0.0001, 0.005)):
+                return False
         return True
     except OSError:
         return term.process.poll() is not None
@@ -742,11 +743,11 @@ def terminal_gone(results):
 
 
 def job_control_scenarios(results):
-    """Each scenario in a session of its own, led by tests/job_control.py."""
-    leader = pathlib.Path(__file__).resolve().parent / "job_control.py"
+    """Each scenario in a session of its own, led by tests/lib/job_control.py."""
     for scenario in JOB_CONTROL_SCENARIOS:
-        run = subprocess.run([sys.executable, str(leader), os.path.abspath(PROGRAM), scenario],
-                             capture_output=True, text=True, start_new_session=True, timeout=4 * TIMEOUT)
+        run = subprocess.run([sys.executable, "-m", "lib.job_control", os.path.abspath(PROGRAM), scenario],
+                             cwd=pathlib.Path(__file__).resolve().parent, capture_output=True, text=True,
+                             start_new_session=True, timeout=4 * TIMEOUT)
         try:
             problems = json.loads(run.stdout)
         except ValueError:
@@ -840,12 +841,7 @@ class TmuxShell:
 
     def shows(self, text):
         """Waits until text is on the screen; False on time-out."""
-        deadline = time.monotonic() + TIMEOUT
-        while text not in self.screen():
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.01)
-        return True
+        return wait_until(lambda: text in self.screen(), TIMEOUT)
 
     def close(self):
         subprocess.run(self.tmux + ["kill-server"], stderr=subprocess.DEVNULL)
@@ -858,7 +854,7 @@ def have_tmux(results, name):
     if os.environ.get("CI") == "true":
         check(results, name, ["tmux is missing"])
     else:
-        print(f"skipped {name}: tmux is not installed")
+        results.append(skipped(name, "tmux is not installed"))
     return False
 
 
@@ -1041,7 +1037,15 @@ def usage_screen(results):
     check(results, "no list shows usage with 255", problems)
 
 
-def main(program, first_realtime=None, abort=None):
+# Each adds its checks to the results (tests/lib/groups.py).
+GROUPS = [
+    usage_screen, key_cases, character_cases, terminfo_entries, terminfo_places, sessions, typed_ahead,
+    signal_cases, ignored_signals, other_callers, terminal_gone, job_control_scenarios, stopped_from_outside,
+    time_limits, job_control, killed_while_stopped, redirected,
+]
+
+
+def main(groups, program, first_realtime=None, abort=None):
     global PROGRAM, FIRST_REALTIME, ABORT
     PROGRAM = program
     if first_realtime:
@@ -1049,25 +1053,11 @@ def main(program, first_realtime=None, abort=None):
     if abort:
         ABORT = int(abort)
     results = []
-    usage_screen(results)
-    key_cases(results)
-    character_cases(results)
-    terminfo_entries(results)
-    terminfo_places(results)
-    sessions(results)
-    typed_ahead(results)
-    signal_cases(results)
-    ignored_signals(results)
-    other_callers(results)
-    terminal_gone(results)
-    job_control_scenarios(results)
-    stopped_from_outside(results)
-    time_limits(results)
-    job_control(results)
-    killed_while_stopped(results)
-    redirected(results)
+    for group in groups:
+        group(results)
     return report(results)
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:4]))
+    groups, arguments = chosen(GROUPS, sys.argv[1:])
+    sys.exit(main(groups, *arguments[:3]))

@@ -1,5 +1,5 @@
 """Runs the shell and make recipes of the README, the POSIX README and the
-manual pages (tests/recipes.py) with the built programs first on PATH, once
+manual pages (tests/lib/recipes.py) with the built programs first on PATH, once
 with each listed key as standard input and once with it at an end: no answer
 must take a branch of its own."""
 
@@ -10,8 +10,8 @@ import subprocess
 import sys
 import tempfile
 
-from cases import report
-from recipes import ENDS, judge, shown_recipes
+from lib.cases import report
+from lib.recipes import ENDS, judge, shown_recipes
 
 SYSTEM_PATH = "/usr/bin:/bin"
 # Only catches a hang.

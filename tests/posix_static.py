@@ -6,7 +6,7 @@ import struct
 import subprocess
 import sys
 
-from cases import report
+from lib.cases import report
 
 PT_DYNAMIC = 2
 PT_INTERP = 3

@@ -5,7 +5,7 @@ import os
 import subprocess
 import sys
 
-from cases import report
+from lib.cases import report
 
 UTF8 = dict(os.environ, LC_ALL="C.UTF-8")
 # Only catches a hang: bench/bench.py has the speed goal.

@@ -14,8 +14,8 @@ import sys
 import tarfile
 import tempfile
 
-from cases import report
-from packages import make_packages
+from lib.cases import report
+from lib.packages import make_packages
 
 PREFIX = "/usr/local"
 # What the commands must install, by its path under the prefix: the member

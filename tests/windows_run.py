@@ -1,7 +1,12 @@
 """Runs flank.exe and pickone.exe in cmd.exe under Wine: one generated batch
 file for the case table and redirected input, then PICKONE at the Wine
 console, driven through tmux and through exact key records that the tests'
-own tool (windows/put_keys.cpp) writes into the console input."""
+own tool (windows/put_keys.cpp) writes into the console input.
+
+    windows_run.py [--groups | --group NAME] BUILD TOOLS
+
+BUILD holds flank.exe, pickone.exe and the Wine prefix; TOOLS, the tests'
+own Windows tools."""
 
 import os
 import pathlib
@@ -11,11 +16,14 @@ import shutil
 import subprocess
 import sys
 import time
+from typing import NamedTuple
 
-from batch import Batch
-from cases import EXAMPLES, flank_cases, quote_argument, report
-from homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
-from panes import wait_for_echo, wait_for_file
+from lib.batch import Batch
+from lib.cases import EXAMPLES, flank_cases, quote_argument, report
+from lib.groups import chosen
+from lib.homes import example_runs, fresh_folder, recipe_runs, require, standard_batch
+from lib.panes import wait_for_echo, wait_for_file
+from lib.waits import wait_until
 
 TIMEOUT = 180
 # How long PICKONE may take at the console once its keys are typed.
@@ -40,12 +48,40 @@ def find_wineserver():
             or require("wineserver"))
 
 
+class Wine(NamedTuple):
+    """What every group runs with: wine, its environment (the build's own
+    prefix) and the folder of the tests' Windows tools."""
+    program: str
+    env: dict
+    tools: pathlib.Path
+
+
+def start_wine(wine):
+    subprocess.run([wine.program, "cmd", "/c", "exit"], env=wine.env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+
+
+def prefix_ready(wine, wineserver):
+    """What each group starts with, alone or after another: the prefix
+    built, and a Wine server running that holds none of the runs' pipes (a
+    run whose output is read, had it started the server, would end only
+    with the server, seconds after the run)."""
+    stamp = pathlib.Path(wine.env["WINEPREFIX"], ".update-timestamp")
+    built = stamp.read_bytes() if stamp.exists() else None
+    start_wine(wine)
+    if not stamp.exists() or stamp.read_bytes() != built:
+        # That start built the prefix (or brought it up to this Wine): let
+        # it settle, server and all, before timing anything.
+        subprocess.run([wineserver, "-w"], env=wine.env, timeout=TIMEOUT)
+        start_wine(wine)
+
+
 def wine_environment(build):
     return dict(os.environ, WINEPREFIX=str(build / "wineprefix"), WINEDEBUG="-all",
                 WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
 
-def batch_runs(wine, build, folder, env):
+def batch_runs(wine, folder):
     batch = standard_batch(folder, "windows", b"flank.exe", b"pickone.exe")
     # Where Windows ends the program's name decides where the arguments start.
     (folder / "my tools").mkdir()
@@ -53,20 +89,20 @@ def batch_runs(wine, build, folder, env):
     for name, line in [("quoted program name with a blank", b'"my tools\\flank.exe" 0 91 1 ab 5 93'),
                        ("tab after the program name", b"flank.exe\t0 91 1 ab 5 93")]:
         batch.run(f"FLANK {name}", line, 0, b"[ab  ]\r\n")
-    run_batch(wine, folder, batch, "RUN.BAT", env)
+    run_batch(wine, folder, batch, "RUN.BAT")
     return batch.judge(folder)
 
 
-def run_batch(wine, folder, batch, name, env):
+def run_batch(wine, folder, batch, name):
     batch.write(folder / name, header=["@ECHO OFF"])
     try:
-        subprocess.run([wine, "cmd", "/c", name], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        subprocess.run([wine.program, "cmd", "/c", name], cwd=folder, env=wine.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         print(f"cmd.exe did not finish within {TIMEOUT} s")
 
 
-def example_batch_runs(wine, folder, env):
+def example_batch_runs(wine, folder):
     """The example .cmd files as a user runs them, with their error output
     kept: in their own folder, and from another one, where they must find
     the programs beside themselves. A run that failed only because Wine's
@@ -84,7 +120,7 @@ def example_batch_runs(wine, folder, env):
                 example_runs(batch, where, example, script, f"cmd.exe /c {prefix}{script}".encode(),
                              judge_status=True, errors=True,
                              where="" if where == folder else " from another folder")
-            run_batch(wine, where, batch, f"{tag}.BAT", env)
+            run_batch(wine, where, batch, f"{tag}.BAT")
             errors = batch.error_output(where)
             for name, ok, detail in batch.judge(where):
                 outcome.append((name, ok, detail))
@@ -96,13 +132,13 @@ def example_batch_runs(wine, folder, env):
     return outcome
 
 
-def recipe_batch_runs(wine, folder, env):
+def recipe_batch_runs(wine, folder):
     """The Windows README's recipes in cmd.exe, each with its error output
     kept; run again, all of them, when Wine's cmd only missed a program."""
     for attempt in range(1, EXAMPLE_TRIES + 1):
         batch = Batch(tag=f"P{attempt}")
         judged = recipe_runs(batch, folder, "windows", b"cmd.exe /c ", errors=True)
-        run_batch(wine, folder, batch, f"{batch.tag}.BAT", env)
+        run_batch(wine, folder, batch, f"{batch.tag}.BAT")
         missed = [said for said in batch.error_output(folder).values()
                   if said and not WINE_MISSED_PROGRAM.sub(b"", said)]
         if not missed or attempt == EXAMPLE_TRIES:
@@ -110,22 +146,22 @@ def recipe_batch_runs(wine, folder, env):
         print(f"Wine's cmd missed a program in a recipe run: try {attempt} of {EXAMPLE_TRIES}")
 
 
-def direct_runs(wine, folder, env, tools):
+def direct_runs(wine, folder):
     """flank.exe started by Wine itself, so that its command line holds what
     no batch file under Wine can: characters beyond the code page, and
     standard output that fails."""
     results = []
-    shutil.copy(pathlib.Path(tools) / "pipe_run.exe", folder / "pipe_run.exe")
+    shutil.copy(wine.tools / "pipe_run.exe", folder / "pipe_run.exe")
     # A fullwidth quote must not turn into a quote and change the split.
-    run = subprocess.run([wine, "flank.exe", "0", "91", "1", "\uff02a b\uff02", "9", "93"], cwd=folder,
-                         env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    run = subprocess.run([wine.program, "flank.exe", "0", "91", "1", "\uff02a b\uff02", "9", "93"], cwd=folder,
+                         env=wine.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
     expected = b"[?a b?   ]\r\n"
     results.append(("FLANK a character the code page lacks becomes ?", run.stdout == expected,
                     f"wrote {run.stdout!r}, expected {expected!r}"))
 
     line = ["3", "186", "8", "stringout", "78", "186"]
     with open("/dev/full", "wb") as full:
-        run = subprocess.run([wine, "flank.exe", *line], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        run = subprocess.run([wine.program, "flank.exe", *line], cwd=folder, env=wine.env, stdin=subprocess.DEVNULL,
                              stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
     # One line: the system's words bring a line end of their own.
     said = (run.stderr.startswith(b"flank: write error: ") and run.stderr.endswith(b"\r\n")
@@ -134,7 +170,7 @@ def direct_runs(wine, folder, env, tools):
                     f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
     read_end, write_end = os.pipe()
     os.close(read_end)
-    run = subprocess.run([wine, "flank.exe", *line], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+    run = subprocess.run([wine.program, "flank.exe", *line], cwd=folder, env=wine.env, stdin=subprocess.DEVNULL,
                          stdout=write_end, stderr=subprocess.PIPE, timeout=TIMEOUT)
     os.close(write_end)
     results.append(("FLANK to a closed pipe gives 1 quietly", run.returncode == 1 and not run.stderr,
@@ -142,23 +178,23 @@ def direct_runs(wine, folder, env, tools):
     # A pipe of Windows' own whose reader is gone fails with another error
     # than the host's pipe above.
     for program, arguments, status in [("flank.exe", line, 1), ("pickone.exe", [], 255)]:
-        run = subprocess.run([wine, "pipe_run.exe", "closed-output", program, *arguments], cwd=folder,
-                             env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+        run = subprocess.run([wine.program, "pipe_run.exe", "closed-output", program, *arguments], cwd=folder,
+                             env=wine.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
         results.append((f"{program} to a closed Windows pipe gives {status} quietly",
                          run.returncode == status and not run.stderr,
                          f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
 
     # A pipe whose writer is done has simply ended: no word of an error.
-    for name, command in [("a host pipe", [wine, "pickone.exe", "z"]),
-                          ("a pipe of cmd's", [wine, "cmd", "/c", "echo ab| pickone.exe z"]),
-                          ("a Windows pipe", [wine, "pipe_run.exe", "input", "ab", "pickone.exe", "z"])]:
-        run = subprocess.run(command, cwd=folder, env=env, input=b"ab", capture_output=True, timeout=TIMEOUT)
+    for name, command in [("a host pipe", [wine.program, "pickone.exe", "z"]),
+                          ("a pipe of cmd's", [wine.program, "cmd", "/c", "echo ab| pickone.exe z"]),
+                          ("a Windows pipe", [wine.program, "pipe_run.exe", "input", "ab", "pickone.exe", "z"])]:
+        run = subprocess.run(command, cwd=folder, env=wine.env, input=b"ab", capture_output=True, timeout=TIMEOUT)
         results.append((f"PICKONE from {name} that ends gives 255 quietly",
                         run.returncode == 255 and not run.stderr,
                         f"status {run.returncode}, wrote to stderr {run.stderr!r}"))
 
     # Input that cannot be read is said, in one line, and ends with 255.
-    run = subprocess.run([wine, "pickone.exe", "y"], cwd=folder, env=env, capture_output=True,
+    run = subprocess.run([wine.program, "pickone.exe", "y"], cwd=folder, env=wine.env, capture_output=True,
                          preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
     said = (run.stderr.startswith(b"pickone: cannot read the keys: ") and run.stderr.endswith(b"\r\n")
             and run.stderr.count(b"\n") == 1)
@@ -176,11 +212,11 @@ CODE_PAGES_WITHOUT_FLAGS = [42, *range(50220, 50230), 52936, 54936, *range(57002
 CODE_PAGES_WITH_FLAGS = [437, 850, 852, 866, 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 20127, 28591]
 
 
-def conversion_flag_runs(wine, folder, env, tools):
+def conversion_flag_runs(wine, folder):
     """The programs' own choice of conversion flags, code page by code page."""
-    shutil.copy(pathlib.Path(tools) / "conversion_flags.exe", folder / "conversion_flags.exe")
+    shutil.copy(wine.tools / "conversion_flags.exe", folder / "conversion_flags.exe")
     code_pages = CODE_PAGES_WITHOUT_FLAGS + CODE_PAGES_WITH_FLAGS
-    run = subprocess.run([wine, "conversion_flags.exe", *map(str, code_pages)], cwd=folder, env=env,
+    run = subprocess.run([wine.program, "conversion_flags.exe", *map(str, code_pages)], cwd=folder, env=wine.env,
                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=TIMEOUT)
     chosen = dict(line.split() for line in run.stdout.splitlines() if len(line.split()) == 2)
     results = []
@@ -209,11 +245,12 @@ class Pane:
     def rows_become(self, expected, count):
         """The first count rows, trimmed, once they are the expected ones or
         the wait is over: Wine's console and tmux draw in their own time."""
-        deadline = time.monotonic() + KEY_TIMEOUT
-        while (rows := [row.rstrip() for row in self.screen()[:count]]) != expected:
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.01)
+        rows = []
+
+        def shown():
+            rows[:] = [row.rstrip() for row in self.screen()[:count]]
+            return rows == expected
+        wait_until(shown, KEY_TIMEOUT)
         return rows
 
     def stop(self):
@@ -230,7 +267,7 @@ UTF8_PICKONE_REDIRECTED = [
 ]
 
 
-def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs=(), full_disk_runs=()):
+def code_page_console_runs(wine, folder, code_page, tag, flank_runs, pickone_runs=(), full_disk_runs=()):
     """Runs in a console switched to a code page. Wine's cmd reads batch files
     in the OEM code page whatever chcp says, so characters beyond it reach the
     batch through environment variables.
@@ -239,6 +276,7 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
     file must still hold after PICKONE]);
     full_disk_runs: (name, arguments), FLANK writing to a full disk, which
     must say so in one line however many pieces its output takes."""
+    shutil.copy(wine.tools / "pipe_run.exe", folder / "pipe_run.exe")
     batch = Batch(tag=tag)
     variables = {}
 
@@ -275,7 +313,7 @@ def code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs
     batch.write(folder / f"{tag}.BAT", header=["@ECHO OFF", f"chcp {code_page} > nul"],
                 footer=[f"ECHO done> {end.name}"])
     settings = " ".join(f"{name}={shlex.quote(value)}" for name, value in variables.items())
-    pane = Pane(folder, env, f"flank-{tag}")
+    pane = Pane(folder, wine.env, f"flank-{tag}")
     try:
         pane.start(f"{settings} wine cmd /c {tag}.BAT; sleep {TIMEOUT}")
         if not wait_for_file(end, TIMEOUT):
@@ -296,20 +334,20 @@ UTF8_FULL_DISK = [("a long line to a full disk is one error line",
                    [b"0", b"91", b"1", "\u0301".encode() * 2048, b"2", b"93"])]
 
 
-def utf8_console_runs(folder, env):
+def utf8_console_runs(wine, folder):
     """The case table's UTF-8 cases, and PICKONE reading UTF-8 files, in a
     console in code page 65001."""
     runs = [(case.name, case.args, case.status, case.expected(b"\r\n"))
             for case in flank_cases("windows") if case.utf8]
-    return code_page_console_runs(folder, env, 65001, "U", runs, UTF8_PICKONE_REDIRECTED, UTF8_FULL_DISK)
+    return code_page_console_runs(wine, folder, 65001, "U", runs, UTF8_PICKONE_REDIRECTED, UTF8_FULL_DISK)
 
 
-def double_byte_console_runs(folder, env):
+def double_byte_console_runs(wine, folder):
     """In code page 932 the second byte of \u8868 is 5Ch, a backslash: it
     must not escape the closing quote and change how the line splits."""
     runs = [("a double-byte character ending in a backslash byte, quoted",
              [b"0", b"91", b"1", "\u8868".encode(), b"9", b"93"], 0, b"[\x95\x5c      ]\r\n")]
-    return code_page_console_runs(folder, env, 932, "J", runs)
+    return code_page_console_runs(wine, folder, 932, "J", runs)
 
 
 # code page, tag, FLANK runs, PICKONE runs: codes as the code page's own
@@ -330,14 +368,14 @@ SINGLE_BYTE_CONSOLES = [
 ]
 
 
-def single_byte_console_runs(folder, env):
+def single_byte_console_runs(wine, folder):
     results = []
     for code_page, tag, flank_runs, pickone_runs in SINGLE_BYTE_CONSOLES:
-        results += code_page_console_runs(folder, env, code_page, tag, flank_runs, pickone_runs)
+        results += code_page_console_runs(wine, folder, code_page, tag, flank_runs, pickone_runs)
     return results
 
 
-def caller_code_page_runs(folder, env):
+def caller_code_page_runs(wine, folder):
     """The example .cmd files switch the console to code page 437 for their
     box and put the caller's page back."""
     results = []
@@ -345,7 +383,7 @@ def caller_code_page_runs(folder, env):
         script = example.files["windows"]
         (folder / f"PAGE{number}.KEY").write_bytes(example.runs[0][1])
         done = folder / f"PAGE{number}.TXT"
-        pane = Pane(folder, env, f"flank-page{number}")
+        pane = Pane(folder, wine.env, f"flank-page{number}")
         try:
             pane.start(f"wine cmd /c 'chcp 850 > nul & cmd /c {script} < PAGE{number}.KEY > PAGE{number}.OUT & "
                        f"chcp > PAGE{number}.PRT & ren PAGE{number}.PRT {done.name}'; sleep {TIMEOUT}")
@@ -358,14 +396,14 @@ def caller_code_page_runs(folder, env):
     return results
 
 
-def full_row_runs(folder, env):
+def full_row_runs(wine, folder):
     """Two lines that fill column 79, one after the other, at the console:
     each on a row of its own, with no empty row between, at the DOS width and
     wider, as the terminal shows them. (Wine's console moves to the next row
     at once; full_row_screen_runs has one that holds the wrap back.)"""
     results = []
     for width in [80, 100]:
-        pane = Pane(folder, env, f"flank-rows-{width}")
+        pane = Pane(folder, wine.env, f"flank-rows-{width}")
         done = folder / f"ROWS{width}.END"
         try:
             pane.start("wine cmd /c 'flank.exe 0 124 1 a 79 124 & flank.exe 0 124 1 b 79 124 & "
@@ -404,18 +442,18 @@ FULL_ROW_SCREENS = [
 ]
 
 
-def full_row_screen_runs(folder, env, tools):
+def full_row_screen_runs(wine, folder):
     """Full rows, in a screen buffer of their own that the tests' tool
     (windows/console_rows.cpp) sets up and reads back: whether the console
     moved to the next row by itself or not, the rows stand one under the
     other and the cursor at the start of the next."""
-    shutil.copy(pathlib.Path(tools) / "console_rows.exe", folder / "console_rows.exe")
+    shutil.copy(wine.tools / "console_rows.exe", folder / "console_rows.exe")
     done = folder / "SCREENS.END"
     script = ""
     for number, (_, width, mode, letters) in enumerate(FULL_ROW_SCREENS, 1):
         rows = " & ".join(f"flank.exe 0 124 1 {letter} 79 124" for letter in letters)
         script += f"wine console_rows.exe {width} {mode:x} SCREEN{number}.TXT cmd /c '{rows}'; "
-    pane = Pane(folder, env, "flank-screens")
+    pane = Pane(folder, wine.env, "flank-screens")
     try:
         pane.start(f"{script}echo done > {done.name}; sleep {TIMEOUT}")
         if not wait_for_file(done, TIMEOUT):
@@ -709,14 +747,14 @@ KEY_RECORD_CASES = [
 ]
 
 
-def put_keys_run(folder, env, tools, tag, cases):
+def put_keys_run(wine, folder, tag, cases):
     """Runs the cases (code page, answers, records) through put_keys in one
     Wine start; put_keys' line for each, as far as it got."""
-    shutil.copy(pathlib.Path(tools) / "put_keys.exe", folder / "put_keys.exe")
+    shutil.copy(wine.tools / "put_keys.exe", folder / "put_keys.exe")
     (folder / f"{tag}CASES.TXT").write_text(
         "".join(f"{code_page} {answers} {' '.join(records)}\n" for code_page, answers, records in cases))
     done = folder / f"{tag}.END"
-    pane = Pane(folder, env, f"pickone-{tag.lower()}")
+    pane = Pane(folder, wine.env, f"pickone-{tag.lower()}")
     try:
         pane.start(f"wine put_keys.exe {tag}CASES.TXT {tag}RESULTS.TXT; echo $? > {done.name}; sleep {TIMEOUT}")
         if not wait_for_file(done, TIMEOUT):
@@ -728,13 +766,13 @@ def put_keys_run(folder, env, tools, tag, cases):
     return lines + ["nothing (put_keys stopped)"] * (len(cases) - len(lines))
 
 
-def key_record_runs(folder, env, tools):
+def key_record_runs(wine, folder):
     """PICKONE reading key records that put_keys writes into the Wine console,
     one run per case, all in one Wine start."""
     for name, data in KEY_FILES.items():
         (folder / name).write_bytes(data)
     cases = key_table_cases() + KEY_RECORD_CASES
-    lines = put_keys_run(folder, env, tools, "KEY", [case[1:4] for case in cases])
+    lines = put_keys_run(wine, folder, "KEY", [case[1:4] for case in cases])
     results = []
     for got, (name, _, _, _, status) in zip(lines, cases):
         shown = "no key" if got == str(NO_KEY) else got
@@ -756,7 +794,7 @@ BATCH_BREAK_CASES = [
 BATCH_BREAK_RUNS = 10
 
 
-def batch_break_runs(folder, env, tools):
+def batch_break_runs(wine, folder):
     """A batch file running PICKONE, started by put_keys in the console that
     has the keys: on Ctrl-C PICKONE must break every process on the console,
     as the system would, so that cmd.exe ends the batch file and its next
@@ -772,7 +810,7 @@ def batch_break_runs(folder, env, tools):
             cases.append((437, character("y"), ["raw", f"@{name}.BAT"] + records))
         runs.append(names)
     cases += [(437, character("y"), ["raw", "late"] + CONTROL_C)] * BATCH_BREAK_RUNS
-    lines = iter(put_keys_run(folder, env, tools, "BREAK", cases))
+    lines = iter(put_keys_run(wine, folder, "BREAK", cases))
     results = []
     for (name, _, goes_on), names in zip(BATCH_BREAK_CASES, runs):
         hung = sum(next(lines) == "hung" for _ in names)
@@ -790,16 +828,16 @@ def batch_break_runs(folder, env, tools):
     return results
 
 
-def console_runs(folder, env):
+def console_runs(wine, folder):
     """PICKONE at the Wine console, which reads the keys tmux types into its terminal."""
     results = []
     for number, (name, command, keys, expected) in enumerate(CONSOLE_CASES, 1):
         # A server of its own: one killed after a hang may still be going away.
         tmux = ["tmux", "-L", f"pickone-test-{os.getpid()}-{number}"]
         try:
-            results.append((name, *console_run(folder, env, tmux, number, command, keys, expected)))
+            results.append((name, *console_run(folder, wine.env, tmux, number, command, keys, expected)))
         finally:
-            subprocess.run(tmux + ["kill-server"], env=env, stderr=subprocess.DEVNULL)
+            subprocess.run(tmux + ["kill-server"], env=wine.env, stderr=subprocess.DEVNULL)
     return results
 
 
@@ -822,33 +860,29 @@ def console_run(folder, env, tmux, number, command, keys, expected):
     return status == expected, f"status {status}, expected {expected}"
 
 
-def main(build, tools):
-    wine = require("wine")
+# Each gives its checks' results (tests/lib/groups.py), run in a folder of
+# its own with the programs and the example scripts copied in.
+GROUPS = [
+    batch_runs, example_batch_runs, recipe_batch_runs, caller_code_page_runs, direct_runs, conversion_flag_runs,
+    utf8_console_runs, double_byte_console_runs, single_byte_console_runs, full_row_runs, full_row_screen_runs,
+    key_record_runs, batch_break_runs, console_runs,
+]
+
+
+def main(groups, build, tools):
+    build = pathlib.Path(build).resolve()
+    wine = Wine(require("wine"), wine_environment(build), pathlib.Path(tools))
     wineserver = find_wineserver()
     require("tmux")
-    build = pathlib.Path(build).resolve()
-    folder = fresh_folder(build, "wintest", ["flank.exe", "pickone.exe"], [e.files["windows"] for e in EXAMPLES])
-    env = wine_environment(build)
-    # The first start builds the prefix; let it settle before timing anything.
-    subprocess.run([wine, "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-    subprocess.run([wineserver, "-w"], env=env, timeout=TIMEOUT)
-    results = batch_runs(wine, build, folder, env)
-    results += example_batch_runs(wine, folder, env)
-    results += recipe_batch_runs(wine, folder, env)
-    results += caller_code_page_runs(folder, env)
-    results += direct_runs(wine, folder, env, tools)
-    results += conversion_flag_runs(wine, folder, env, tools)
-    results += utf8_console_runs(folder, env)
-    results += double_byte_console_runs(folder, env)
-    results += single_byte_console_runs(folder, env)
-    results += full_row_runs(folder, env)
-    results += full_row_screen_runs(folder, env, tools)
-    results += key_record_runs(folder, env, tools)
-    results += batch_break_runs(folder, env, tools)
-    results += console_runs(folder, env)
+    results = []
+    for group in groups:
+        folder = fresh_folder(build, f"wintest/{group.__name__}", ["flank.exe", "pickone.exe"],
+                              [e.files["windows"] for e in EXAMPLES])
+        prefix_ready(wine, wineserver)
+        results += group(wine, folder)
     return report(results)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    groups, arguments = chosen(GROUPS, sys.argv[1:])
+    sys.exit(main(groups, *arguments[:2]))

@@ -4,7 +4,7 @@ TERM set to the entry, and prints how many give their PC code.
 
     python3 tools/terminfo_sweep.py [PICKONE] [--locale C.UTF-8] [--jobs N]
 
-A key counts when it has a PC meaning (see tests/terminfo_keys.py). Keys that
+A key counts when it has a PC meaning (see tests/lib/terminfo_keys.py). Keys that
 send the terminal's signal characters (Ctrl-C, Ctrl-\\, Ctrl-Z) are the
 terminal's own and are counted apart. Failures are printed by the shape of
 their bytes. Not part of the test run: it takes a minute or two.
@@ -21,7 +21,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
-import terminfo_keys  # noqa: E402
+from lib import terminfo_keys  # noqa: E402
 
 SIGNAL_BYTES = {0x03, 0x1C, 0x1A}
 GOAL = 0.99

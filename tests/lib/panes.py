@@ -7,7 +7,13 @@ import os
 import pathlib
 import subprocess
 import termios
-import time
+
+from .waits import wait_until
+
+
+def echo_on(terminal):
+    """Whether the terminal (either side of a pseudo-terminal) echoes."""
+    return bool(termios.tcgetattr(terminal)[3] & termios.ECHO)
 
 
 def wait_for_echo(tmux, on, timeout):
@@ -19,12 +25,7 @@ def wait_for_echo(tmux, on, timeout):
     except OSError:
         return False  # the pane has ended already
     try:
-        deadline = time.monotonic() + timeout
-        while bool(termios.tcgetattr(descriptor)[3] & termios.ECHO) != on:
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.01)
-        return True
+        return wait_until(lambda: echo_on(descriptor) == on, timeout)
     except termios.error:
         return False  # the pane ended while we waited
     finally:
@@ -33,12 +34,7 @@ def wait_for_echo(tmux, on, timeout):
 
 def wait_for_file(path, timeout):
     """Waits until path exists; False on time-out."""
-    deadline = time.monotonic() + timeout
-    while not path.exists():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.01)
-    return True
+    return wait_until(path.exists, timeout)
 
 
 def process_state(pid):
@@ -49,15 +45,15 @@ def process_state(pid):
         return None
 
 
+def gone(pid):
+    """Whether the process has ended (reaped or not)."""
+    return process_state(pid) in (None, "Z")
+
+
 def state_becomes(pid, states, timeout):
     """Waits until the process is in one of states (a tuple of letters, None
     for gone); False on time-out."""
-    deadline = time.monotonic() + timeout
-    while process_state(pid) not in states:
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.005)
-    return True
+    return wait_until(lambda: process_state(pid) in states, timeout, pause=0.005)
 
 
 def status_or_hung(process, timeout):
@@ -87,28 +83,21 @@ def waiting_call(pid, timeout):
     """The number of the system call a process is first seen asleep in: for
     PICKONE once it has taken the terminal, its wait for keys. None if it
     never sleeps, or ends."""
-    deadline = time.monotonic() + timeout
-    while (call := blocked_call(pid)) is None or process_state(pid) != "S":
-        if time.monotonic() > deadline or process_state(pid) in (None, "Z"):
-            return None
-        time.sleep(0.001)
-    return call[0]
+    call = wait_until(lambda: (call := blocked_call(pid)) is not None and process_state(pid) == "S" and call,
+                      timeout, pause=0.001, gives_up=lambda: gone(pid))
+    return call[0] if call else None
 
 
 def waits_for_ever(pid, call_number, timeout):
     """Waits until the process is blocked in call_number (the key wait's
     pselect) with no time-out: it has done all it had to with what came
     before, a sequence's wait run out included. False on time-out."""
-    deadline = time.monotonic() + timeout
-    while True:
+    def waits():
         call = blocked_call(pid)
         # pselect's fifth argument is its time-out, 0 for none; a stopped
         # process still shows the call it stopped in.
-        if call is not None and call[0] == call_number and call[5] == 0 and process_state(pid) == "S":
-            return True
-        if time.monotonic() > deadline or process_state(pid) in (None, "Z"):
-            return False
-        time.sleep(0.001)
+        return call is not None and call[0] == call_number and call[5] == 0 and process_state(pid) == "S"
+    return wait_until(waits, timeout, pause=0.001, gives_up=lambda: gone(pid))
 
 
 def bytes_read(pid):

@@ -10,7 +10,8 @@ import subprocess
 import termios
 import time
 
-from panes import bytes_read, waiting_call, waits_for_ever
+from .panes import bytes_read, echo_on, waiting_call, waits_for_ever
+from .waits import wait_until
 
 # (capability, scan code); the character keys give their character.
 NAMED = {
@@ -184,15 +185,15 @@ def type_key(program, term, sequence, codes, locale="C", controlling=True):
     os.close(slave)
     try:
         deadline = time.monotonic() + TIMEOUT
-        while termios.tcgetattr(master)[3] & termios.ECHO:
-            if time.monotonic() > deadline or process.poll() is not None:
-                return "never waited"
-            time.sleep(0.001)
+        if not wait_until(lambda: not echo_on(master), TIMEOUT, pause=0.001,
+                          gives_up=lambda: process.poll() is not None):
+            return "never waited"
         waiting = waiting_call(process.pid, TIMEOUT)
         target = (bytes_read(process.pid) or 0) + len(sequence)
         os.write(master, sequence)
-        while (read := bytes_read(process.pid)) is not None and read < target and time.monotonic() < deadline:
-            time.sleep(0.001)
+        # Within the same limit as the wait for the terminal.
+        wait_until(lambda: (read := bytes_read(process.pid)) is None or read >= target, deadline - time.monotonic(),
+                   pause=0.001)
         if waiting is not None:
             waits_for_ever(process.pid, waiting, TIMEOUT)
         if process.poll() is not None:

@@ -4,7 +4,9 @@ import json
 import pathlib
 import random
 
-HERE = pathlib.Path(__file__).resolve().parent
+# The tests' folder, which holds the case table and the usage screens.
+HERE = pathlib.Path(__file__).resolve().parent.parent
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 
 
 class FlankCase:
@@ -87,14 +89,25 @@ def usage(program):
     return (HERE / f"{program}_usage.txt").read_bytes()
 
 
+def skipped(name, reason):
+    """The result of checks that cannot run here, said as it is made."""
+    print(f"skipped: {name}, as {reason}")
+    return (name, None, reason)
+
+
 def report(results):
-    """Prints one line per failure and the closing count; returns the exit code."""
-    failed = [r for r in results if not r[1]]
-    for name, ok, detail in results:
-        if not ok:
-            print(f"FAIL {name}: {detail}")
-    print(f"{len(results) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+    """Prints one line per failure and the closing count; returns the exit
+    code. Only skipped checks: skipped; none at all is a fault of the test."""
+    checked = [r for r in results if r[1] is not None]
+    failed = [r for r in checked if not r[1]]
+    for name, ok, detail in failed:
+        print(f"FAIL {name}: {detail}")
+    skips = len(results) - len(checked)
+    print(f"{len(checked) - len(failed)} passed, {len(failed)} failed" + (f", {skips} skipped" if skips else ""))
+    if not results:
+        print("FAIL: nothing was checked")
+        return 1
+    return 1 if failed else 0 if checked else SKIPPED
 
 
 def random_bytes(size, seed, left_out):

@@ -3,14 +3,15 @@ of its own on a fresh pseudo-terminal and starts PICKONE in a process group
 of its own, in front or behind, then plays one scenario. It prints one JSON
 line: the problems found (none: []).
 
-    job_control.py PROGRAM SCENARIO
+    python3 -m lib.job_control PROGRAM SCENARIO   (from tests/)
 
-The test run starts it with a new session (start_new_session), so that it
-can take the terminal as its controlling one."""
+posix_pickone.py starts it with a new session (start_new_session), so that
+it can take the terminal as its controlling one."""
 
 import fcntl
 import json
 import os
+import pathlib
 import resource
 import signal
 import subprocess
@@ -18,10 +19,13 @@ import sys
 import termios
 import time
 
-from panes import state_becomes, waiting_call, waits_for_ever
+from .panes import echo_on, state_becomes, waiting_call, waits_for_ever
+from .waits import wait_until
 
 # Only a limit for what hangs: a loaded machine may be slow.
 TIMEOUT = 30
+# Where lib is, for the reporter of the orphaned group.
+TESTS = pathlib.Path(__file__).resolve().parents[1]
 # A program that waits in the kernel uses next to nothing; one that spins
 # uses all of a core.
 CPU_LIMIT = 0.5
@@ -54,12 +58,7 @@ class Job:
         return termios.tcgetattr(self.master)
 
     def echo_is(self, on):
-        deadline = time.monotonic() + TIMEOUT
-        while bool(self.modes()[3] & termios.ECHO) != on:
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.005)
-        return True
+        return wait_until(lambda: echo_on(self.master) == on, TIMEOUT, pause=0.005)
 
     def expect(self, condition, problem):
         if not condition:
@@ -79,20 +78,17 @@ class Job:
     def wait(self, until_stopped=False):
         """Waits for the end (or a stop); the status as the shell sees it:
         an exit code, -N for death by signal N, "stopped by SIGNAME" or "hung"."""
-        deadline = time.monotonic() + TIMEOUT
         flags = os.WNOHANG | (os.WUNTRACED if until_stopped else 0)
-        while True:
-            pid, status, usage = os.wait4(self.pid, flags)
-            if pid:
-                self.cpu += usage.ru_utime + usage.ru_stime
-                if os.WIFSTOPPED(status):
-                    return f"stopped by {signal.Signals(os.WSTOPSIG(status)).name}"
-                return os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)
-            if time.monotonic() > deadline:
-                os.kill(self.pid, signal.SIGKILL)
-                self.cpu += os.wait4(self.pid, 0)[2].ru_utime
-                return "hung"
-            time.sleep(0.005)
+        reaped = wait_until(lambda: (seen := os.wait4(self.pid, flags))[0] and seen, TIMEOUT, pause=0.005)
+        if not reaped:
+            os.kill(self.pid, signal.SIGKILL)
+            self.cpu += os.wait4(self.pid, 0)[2].ru_utime
+            return "hung"
+        _, status, usage = reaped
+        self.cpu += usage.ru_utime + usage.ru_stime
+        if os.WIFSTOPPED(status):
+            return f"stopped by {signal.Signals(os.WSTOPSIG(status)).name}"
+        return os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)
 
     def finish(self, expected, modes=None):
         """Waits for the end; checks the status, the CPU time and that the
@@ -136,15 +132,15 @@ def orphaned(program):
     # exits at once: it reports PICKONE's status and CPU time through the pipe.
     # It starts PICKONE only once it has a new parent, outside the session:
     # before that the group is not yet orphaned, and a read would stop it.
-    reporter = ("import os, signal, subprocess, sys, time\n"
+    reporter = ("import os, signal, subprocess, sys\n"
+                "sys.path.insert(0, %r)\n"
+                "from lib.waits import wait_until\n"
                 "for number in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP):\n"
                 "    signal.signal(number, signal.SIG_DFL)\n"
                 "os.setpgid(0, 0)\n"
                 "parent = os.getpid()\n"
                 "if os.fork(): os._exit(0)\n"
-                "deadline = time.monotonic() + %d\n"
-                "while os.getppid() == parent and time.monotonic() < deadline:\n"
-                "    time.sleep(0.001)\n"
+                "wait_until(lambda: os.getppid() != parent, %d, pause=0.001)\n"
                 "p = subprocess.Popen([sys.argv[1], b'y'], env=dict(os.environ, LC_ALL='C'))\n"
                 "try:\n"
                 "    status = p.wait(timeout=%d)\n"
@@ -152,7 +148,7 @@ def orphaned(program):
                 "    p.kill(); p.wait(); status = 'hung'\n"
                 "u = os.times()\n"
                 "os.write(%d, repr((status, u.children_user + u.children_system)).encode())\n"
-                % (TIMEOUT, TIMEOUT, write_end))
+                % (str(TESTS), TIMEOUT, TIMEOUT, write_end))
     subprocess.run([sys.executable, "-c", reporter, program], stdin=slave, stdout=slave, stderr=slave,
                    pass_fds=[write_end])
     os.close(write_end)

@@ -20,7 +20,7 @@ import pathlib
 import re
 import textwrap
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROOT = pathlib.Path(__file__).resolve().parents[2]
 # path, format, home of a plain text file, the homes it must show a recipe for
 DOCUMENTS = [
     ("README.md", "markdown", None, {"posix", "dos"}),

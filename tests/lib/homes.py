@@ -6,11 +6,25 @@ import pathlib
 import shutil
 import sys
 
-from batch import Batch
-from cases import PICKONE_REDIRECTED, flank_cases, quote_argument, usage
-from recipes import ENDS, batch_file, judge, shown_recipes
+from .batch import Batch
+from .cases import PICKONE_REDIRECTED, SKIPPED, flank_cases, quote_argument, usage
+from .recipes import ENDS, batch_file, judge, shown_recipes
 
-SKIPPED = 77  # ctest's SKIP_RETURN_CODE
+# DOSBox as the DOS runners start it: no window, no sound, at full speed.
+DOSBOX_CONFIG = """\
+[sdl]
+output=surface
+[cpu]
+core=dynamic
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+"""
+# Only a limit for a start that hangs.
+DOSBOX_TIMEOUT = 120
+
 
 def require(tool):
     """Returns the tool's path; when missing, skips (or fails in CI) and exits."""
@@ -28,11 +42,11 @@ def fresh_folder(build, name, programs, examples):
     """An empty folder in the build tree with the programs and example scripts copied in."""
     folder = build / name
     shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir()
+    folder.mkdir(parents=True)
     for program in programs:
         shutil.copy(build / program, folder / program)
     for example in examples:
-        shutil.copy(pathlib.Path(__file__).resolve().parent.parent / "examples" / example, folder / example)
+        shutil.copy(pathlib.Path(__file__).resolve().parents[2] / "examples" / example, folder / example)
     return folder
 
 
@@ -73,7 +87,7 @@ def example_runs(batch, folder, example, script, command, judge_status, line_end
 
 
 def recipe_runs(batch, folder, home, command, errors=False):
-    """Adds the home's shown recipes (tests/recipes.py), each as a batch file
+    """Adds the home's shown recipes (lib/recipes.py), each as a batch file
     of its own run by command, with each key it names as standard input and
     with the input at an end. Returns a function that judges them once the
     shell is done: no answer must take a branch of its own."""
