@@ -44,7 +44,7 @@ constexpr char position_message[] = "Positioning error.\n";
 // down to A to Z, -l back up; without a flag nothing changes.
 struct CaseChange {
     char first;
-    char shift;
+    int shift;
 };
 
 constexpr int letter_count = 26;
