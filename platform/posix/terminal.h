@@ -3,6 +3,8 @@
 // to the system. The modes found are put back on every way out.
 #pragma once
 
+#include <ctime>
+
 // Takes the terminal, first waiting, stopped, until a shell brings us to the
 // foreground; gives up when none can (terminal_lost).
 void take_terminal();
@@ -13,3 +15,12 @@ bool in_foreground();
 bool terminal_lost();
 // The found erase character, which is Backspace; -1 when there is none.
 int terminal_erase();
+
+// A wait in milliseconds as pselect takes it: nanoseconds stay below a second.
+constexpr timespec wait_time(int ms)
+{
+    timespec wait{};
+    wait.tv_sec = ms / 1000;
+    wait.tv_nsec = (ms % 1000) * 1000000L;
+    return wait;
+}
