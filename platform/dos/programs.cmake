@@ -11,7 +11,9 @@ foreach(part dos_console dos_keyboard)
     target_link_libraries(${part} PRIVATE program_options console_text)
 endforeach()
 
-# add_console_program(TARGET NAME FILE_NAME PROGRAM LIBRARY [KEYBOARD])
+# add_console_program(TARGET NAME file PROGRAM library [KEYBOARD]): the
+# program's own library with this home's start-up and console; KEYBOARD for
+# one that reads keys.
 function(add_console_program target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME;PROGRAM" "")
     add_executable(${target} platform/dos/start.cpp)

@@ -27,7 +27,9 @@ foreach(part posix_console posix_widths posix_keyboard posix_terminfo)
     target_link_libraries(${part} PRIVATE program_options console_text keys)
 endforeach()
 
-# add_console_program(TARGET NAME FILE_NAME PROGRAM LIBRARY [KEYBOARD])
+# add_console_program(TARGET NAME file PROGRAM library [KEYBOARD]): the
+# program's own library with this home's start-up and console; KEYBOARD for
+# one that reads keys.
 function(add_console_program target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME;PROGRAM" "")
     add_executable(${target} platform/posix/start.cpp)

@@ -15,7 +15,9 @@ endforeach()
 add_library(console_keys STATIC)
 target_link_libraries(console_keys PUBLIC keys)
 
-# add_console_program(TARGET NAME FILE_NAME PROGRAM LIBRARY [KEYBOARD])
+# add_console_program(TARGET NAME file PROGRAM library [KEYBOARD]): the
+# program's own library with this home's start-up and console; KEYBOARD for
+# one that reads keys.
 function(add_console_program target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME;PROGRAM" "")
     add_executable(${target} platform/windows/start.cpp)
