@@ -144,8 +144,8 @@ constexpr PcKeyBytes pc_key(PcKeyName name, unsigned modifiers)
     return pc_character_key(static_cast<unsigned char>(printed));
 }
 
-// Escape and a byte that starts nothing longer: Alt with a letter or a
-// digit, or nothing for any other byte.
+// Alt with a typed byte: a letter (either case) or a digit; nothing for any
+// other byte.
 constexpr PcKeyBytes pc_alt_with(unsigned char byte)
 {
     if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))

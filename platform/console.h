@@ -31,8 +31,8 @@ void console_write(const char (&text)[N])
 
 // Waits for the next key, without echo: a byte, or a character key. A key
 // with no character code arrives as two calls: 0, then its PC scan code.
-// Ends once redirected input is used up or cannot be read (the home has then
-// said why on the error stream).
+// Gives the end of the input once redirected input is used up or cannot be
+// read (the home has then said why on the error stream).
 Read console_read_key();
 
 // How the console shows text: each home has its own console_text.h on the

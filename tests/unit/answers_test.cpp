@@ -16,13 +16,15 @@
 
 namespace {
 
+// The console the statuses are worked out at.
 const CharacterKeys utf8_console(CharacterSet::utf8, code_page_437_code);
 
 std::size_t first_place(int key, const char* answers, std::size_t end)
 {
     int listed;
     std::size_t position = 1;
-    for (std::size_t offset = 0, length; offset < end && (length = utf8_console.text_key(answers + offset, listed)) != 0;
+    for (std::size_t offset = 0, length;
+         offset < end && (length = utf8_console.text_key(answers + offset, listed)) != 0;
          offset += length, ++position) {
         if (listed == key)
             return position;
@@ -38,12 +40,14 @@ int searching_status(int key, const char* answers)
     bool taken[statuses] = {};
     taken[0] = taken[no_answer_status] = true;
     int listed;
-    for (std::size_t offset = 0, length; (length = utf8_console.text_key(answers + offset, listed)) != 0; offset += length) {
+    for (std::size_t offset = 0, length; (length = utf8_console.text_key(answers + offset, listed)) != 0;
+         offset += length) {
         if (listed < first_character_key)
             taken[listed] = true;
     }
     int status = 0;
-    for (std::size_t offset = 0, length; (length = utf8_console.text_key(answers + offset, listed)) != 0; offset += length) {
+    for (std::size_t offset = 0, length; (length = utf8_console.text_key(answers + offset, listed)) != 0;
+         offset += length) {
         if (listed < first_character_key || first_place(listed, answers, offset) != 0)
             continue;
         status = 0x80 | (listed & 0x3F);
