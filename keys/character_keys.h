@@ -37,7 +37,7 @@ public:
     constexpr CharacterKeys() = default;
     // set_character is needed in a single-byte set only.
     constexpr CharacterKeys(CharacterSet set, CodePage437Code code, SetCharacter set_character = nullptr)
-        : set_(set), code_(code), set_character_(set_character)
+        : code_(code), set_(set), set_character_(set_character)
     {
     }
 
@@ -73,7 +73,9 @@ public:
     std::size_t text_key(const char* text, int& key) const;
 
 private:
-    CharacterSet set_ = CharacterSet::code_page_437;
+    // The look-ups apart: copied one by one, their addresses leave no entry
+    // for the loader to fix up at start.
     CodePage437Code code_ = nullptr;
+    CharacterSet set_ = CharacterSet::code_page_437;
     SetCharacter set_character_ = nullptr;
 };
