@@ -386,68 +386,38 @@ DECODED_KEYS = [("decoding Shift-F5, TERM=xterm-256color", "\x1b[15;2~", [0, 0x5
 DECODE_ROUNDS = 100
 
 
-def pickone_objects():
-    """The objects and libraries the default build links PICKONE from, as its
-    CMake target lists them, wherever their sources live."""
-    target = BUILD / "default" / "CMakeFiles" / "pickone.dir"
-    link = target / "link.txt"
-    if not link.exists():
-        return sorted(target.rglob("*.o"))
-    words = link.read_text().split()
-    return [BUILD / "default" / word for word in words if word.endswith((".o", ".a"))]
-
-
-def build_decode_cost(folder):
-    """bench/decode_cost.cpp linked with the default build's own objects of
-    PICKONE: (the program, None), or (None, why it cannot be)."""
-    objects = pickone_objects()
-    headers = [found_once(name, ROOT / "platform") for name in ["key_reader.h", "terminfo.h", "text_home.h"]]
-    if not shutil.which("c++"):
-        return None, "no c++"
-    if not objects:
-        return None, "no objects of pickone in build/default"
-    if None in headers:
-        return None, "no key_reader.h, terminfo.h or text_home.h under platform/"
-    library, program = folder / "pickone.a", folder / "decode_cost"
-    # As an archive the linker takes only what the loop needs, not PICKONE's main.
-    subprocess.run(["ar", "rcs", library, *(path for path in objects if path.suffix == ".o")], check=True)
-    libraries = [path for path in objects if path.suffix == ".a"]
-    folders = sorted({f"-I{header.parent}" for header in headers})
-    built = subprocess.run(["c++", "-std=c++20", "-O2", "-fno-exceptions", "-fno-rtti", *WARNINGS, "-Wold-style-cast",
-                            f"-I{ROOT}", *folders, BENCH / "decode_cost.cpp", library, *libraries, "-Wl,-z,now",
-                            "-o", program], capture_output=True, text=True)
-    if built.returncode != 0:
-        return None, "bench/decode_cost.cpp does not build: " + built.stderr.strip()[:200]
-    return program, None
+DECODE_COST = BUILD / "default" / "bench" / "decode_cost"
 
 
 def decoder_cost():
     """Instructions PICKONE's key loop takes for one key at xterm-256color,
     counted only inside its decoding, once for the key typed DECODE_ROUNDS
     times and once for none."""
-    with tempfile.TemporaryDirectory() as tmp:
-        program, why = build_decode_cost(pathlib.Path(tmp)) if shutil.which("valgrind") else \
-            (None, "valgrind is not installed")
-        for figure, typed, keys in DECODED_KEYS:
-            if why:
-                skip(figure, why)
-                continue
-            run = [program, "xterm-256color", str(DECODE_ROUNDS), typed]
-            got = subprocess.run(run, capture_output=True, text=True).stdout.split()
-            expected = [DECODE_ROUNDS * len(keys), *(keys * 2)[:2]]
-            if [int(word) for word in got] != expected:
-                skip(figure, f"the loop gave {got}, not {expected}")
-                continue
-            collect = ["--collect-atstart=no", "--toggle-collect=decode_keys"]
-            env = dict(os.environ, LC_ALL="C")
-            count = instructions(run, env=env, options=collect)
-            none = instructions([program, "xterm-256color", "0", typed], env=env, options=collect)
-            if count <= none:
-                skip(figure, "callgrind counted nothing inside decode_keys")
-                continue
-            row(figure, (count - none) / DECODE_ROUNDS,
-                f"valgrind --tool=callgrind {' '.join(collect)} bench/decode_cost.cpp with build/default's"
-                f" objects: {DECODE_ROUNDS} keys less none, a key")
+    program, why = DECODE_COST, None
+    if not shutil.which("valgrind"):
+        why = "valgrind is not installed"
+    elif not program.exists():
+        why = "no build/default/bench/decode_cost"
+    for figure, typed, keys in DECODED_KEYS:
+        if why:
+            skip(figure, why)
+            continue
+        run = [program, "xterm-256color", str(DECODE_ROUNDS), typed]
+        got = subprocess.run(run, capture_output=True, text=True).stdout.split()
+        expected = [DECODE_ROUNDS * len(keys), *(keys * 2)[:2]]
+        if [int(word) for word in got] != expected:
+            skip(figure, f"the loop gave {got}, not {expected}")
+            continue
+        collect = ["--collect-atstart=no", "--toggle-collect=decode_keys"]
+        env = dict(os.environ, LC_ALL="C")
+        count = instructions(run, env=env, options=collect)
+        none = instructions([program, "xterm-256color", "0", typed], env=env, options=collect)
+        if count <= none:
+            skip(figure, "callgrind counted nothing inside decode_keys")
+            continue
+        row(figure, (count - none) / DECODE_ROUNDS,
+            f"valgrind --tool=callgrind {' '.join(collect)} build/default/bench/decode_cost, of the"
+            f" programs' own objects: {DECODE_ROUNDS} keys less none, a key")
 
 
 FUZZ_SECONDS = 15

@@ -1,32 +1,30 @@
 // decode_cost TERM ROUNDS BYTES: types BYTES ROUNDS times over at a terminal
 // that TERM describes, in the C locale, takes every key out of PICKONE's own
-// key loop and prints how many came and the first two. bench.py links it with the default build's objects of
-// PICKONE and runs it under callgrind collecting inside decode_keys alone,
-// so that reading the terminal's entry and starting up do not count.
+// key loop and prints how many came and the first two. Built from the
+// programs' own objects (keys/ and the POSIX home's terminfo); bench.py runs
+// it under callgrind collecting inside decode_keys alone, so that reading the
+// terminal's entry and starting up do not count.
 
-#include "key_reader.h"
-#include "terminfo.h"
-#include "text_home.h"
+#include "keys/key_reader.h"
+#include "platform/posix/terminfo.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-extern const char program_name[] = "decode_cost";
-extern const int cannot_run_status = 1;
-
 namespace {
 
 KeyTable table;
-constinit KeyReader reader(table);
+// The C locale's: bytes as they stand.
+constinit KeyReader reader(table, CharacterKeys());
 
 // The typed bytes, as the terminal's reads give them; none of them waits.
 struct Typed {
     const unsigned char* at;
     const unsigned char* end;
 
-    int operator()(int) { return at < end ? *at++ : end_of_input; }
+    Read operator()(Wait) { return at < end ? Read::byte(*at++) : Read::input_ended(); }
 };
 
 } // namespace
@@ -36,9 +34,9 @@ extern "C" [[gnu::noinline]] int decode_keys(const unsigned char* bytes, std::si
 {
     Typed typed{bytes, bytes + length};
     int keys = 0;
-    for (int key = reader.next_key(typed); key != end_of_input; key = reader.next_key(typed)) {
+    for (Read key = reader.next_key(typed); !key.ended(); key = reader.next_key(typed)) {
         if (keys < 2)
-            first[keys] = key;
+            first[keys] = key.code();
         ++keys;
     }
     return keys;
@@ -48,7 +46,6 @@ int main(int argc, char** argv)
 {
     if (argc != 4)
         return 2;
-    use_character_set(CharacterSet::code_page_437);
     learn_terminal_keys(argv[1], table);
     table.use_built_in_rows();
     // The entry's rows in place now, or the first key would count their reading.

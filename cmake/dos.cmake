@@ -9,5 +9,6 @@ set(PLATFORM_HOME dos CACHE STRING "Which home the programs are built for" FORCE
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-exceptions -fno-rtti \
--ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -malign-data=abi")
+-ffunction-sections -fdata-sections -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer -malign-data=abi \
+-freg-struct-return")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none")

@@ -1,35 +1,42 @@
 // PICKONE's list of answers: which keys it holds, and the status each gives.
 #pragma once
 
-#include "platform/console.h"
+#include "keys/read.h"
 
 #include <cstddef>
+
+// Characters below is how the console's characters become keys: keys/'s
+// CharacterKeys, or at a console of bytes alone a type that says so when the
+// program is built. It has converts() and text_key(text, key).
 
 // Input that ends before an answer must not look like any listed key
 // a caller is likely to test for, and must never leave us spinning.
 constexpr int no_answer_status = 255;
 
 // The keys of a list, one by one, as the keyboard gives them.
+template <typename Characters>
 class ListedKeys {
 public:
-    explicit ListedKeys(const char* list) : list_(list) {}
+    ListedKeys(const char* list, const Characters& characters) : list_(list), characters_(characters) {}
 
     // False at the end of the list.
     bool next(int& key)
     {
-        std::size_t const length = console_text_key(list_ + offset_, key);
+        std::size_t const length = characters_.text_key(list_ + offset_, key);
         offset_ += length;
         return length != 0;
     }
 
 private:
     const char* list_;
+    const Characters& characters_;
     std::size_t offset_ = 0;
 };
 
-inline bool is_listed(int key, const char* answers)
+template <typename Characters>
+bool is_listed(int key, const char* answers, const Characters& characters)
 {
-    ListedKeys list(answers);
+    ListedKeys list(answers, characters);
     int listed;
     while (list.next(listed)) {
         if (listed == key)
@@ -43,10 +50,11 @@ inline bool is_listed(int key, const char* answers)
 // listed byte or an earlier character has that status, with the next one
 // up that is free, so that the answers keep statuses of their own. Once
 // all are taken, a character answers with its own. key must be listed.
-inline int answer_status(int key, const char* answers)
+template <typename Characters>
+int answer_status(int key, const char* answers, const Characters& characters)
 {
     // Only a console that converts text gives character keys.
-    if (!console_converts_text() || key < first_character_key)
+    if (!characters.converts() || key < first_character_key)
         return key;
     constexpr int statuses = 256;
     // Who has each status: 0 none yet, 1 a byte or the reserved ones, else
@@ -57,7 +65,7 @@ inline int answer_status(int key, const char* answers)
     int owner[statuses] = {};
     owner[0] = owner[no_answer_status] = byte_owner;
     int free = statuses - 2;
-    ListedKeys bytes(answers);
+    ListedKeys bytes(answers, characters);
     int listed;
     while (bytes.next(listed)) {
         if (listed < first_character_key && owner[listed] == 0) {
@@ -65,8 +73,8 @@ inline int answer_status(int key, const char* answers)
             --free;
         }
     }
-    ListedKeys characters(answers);
-    while (characters.next(listed)) {
+    ListedKeys listed_characters(answers, characters);
+    while (listed_characters.next(listed)) {
         if (listed < first_character_key)
             continue;
         int status = 0x80 | (listed & 0x3F);

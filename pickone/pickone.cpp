@@ -41,11 +41,12 @@ int program_main(int argc, char** argv)
     // The argument itself is the list: no copy, so no length limit. Its keys
     // are read as the keyboard gives them, as the console shows them.
     const char* const answers = argv[1];
+    auto const characters = console_character_keys();
     for (;;) {
-        int const key = console_read_key();
-        if (key == end_of_input)
+        Read const key = console_read_key();
+        if (key.ended())
             return no_answer_status;
-        if (is_listed(key, answers))
-            return answer_status(key, answers);
+        if (is_listed(key.code(), answers, characters))
+            return answer_status(key.code(), answers, characters);
     }
 }

@@ -1,6 +1,8 @@
 // The small surface each home supplies to the programs: start, text output and keys.
 #pragma once
 
+#include "keys/read.h"
+
 #include <cstddef>
 
 // The program's own main routine; the home's start-up code calls it with the
@@ -31,16 +33,11 @@ void console_write(const char (&text)[N])
     console_write(text, N - 1);
 }
 
-constexpr int end_of_input = -1;
-// At a console that converts text, a typed character that code page 437
-// lacks is one key: this plus the character's number, never a byte.
-constexpr int first_character_key = 0x100;
-
 // Waits for the next key, without echo: a byte, or a character key. A key
 // with no character code arrives as two calls: 0, then its PC scan code.
-// Returns end_of_input once redirected input is used up or cannot be read
-// (the home has then said why on the error stream).
-int console_read_key();
+// Gives the end of the input once redirected input is used up or cannot be
+// read (the home has then said why on the error stream).
+Read console_read_key();
 
 // How the console shows text: each home has its own console_text.h on the
 // include path (DOS: every byte as it stands; POSIX and Windows: bytes or

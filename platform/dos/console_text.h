@@ -34,8 +34,19 @@ inline void console_write_text(const char* text, std::size_t count)
     console_write(text, count);
 }
 
-inline std::size_t console_text_key(const char* text, int& key)
+// Keys are bytes as they stand, typed or listed: known when the program is
+// built, so that nothing of the character keys comes into it.
+struct ByteKeys {
+    static constexpr bool converts() { return false; }
+
+    static constexpr std::size_t text_key(const char* text, int& key)
+    {
+        key = static_cast<unsigned char>(*text);
+        return key != 0 ? 1 : 0;
+    }
+};
+
+constexpr ByteKeys console_character_keys()
 {
-    key = static_cast<unsigned char>(*text);
-    return key != 0 ? 1 : 0;
+    return ByteKeys();
 }

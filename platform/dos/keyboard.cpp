@@ -12,14 +12,14 @@ namespace {
 
 constexpr unsigned short standard_input = 0;
 
-int read_console()
+Read read_console()
 {
     unsigned short ax = 0x0800;
     asm volatile("int $0x21" : "+a"(ax) : : "cc");
-    return ax & 0xff;
+    return Read::byte(static_cast<unsigned char>(ax));
 }
 
-int read_redirected()
+Read read_redirected()
 {
     unsigned char byte;
     unsigned short ax = 0x3f00;
@@ -28,17 +28,17 @@ int read_redirected()
                  : "+a"(ax), "=@ccc"(failed)
                  : "b"(standard_input), "c"(1), "d"(&byte)
                  : "memory");
-    return failed || ax != 1 ? end_of_input : byte;
+    return failed || ax != 1 ? Read::input_ended() : Read::byte(byte);
 }
 
 } // namespace
 
-int console_read_key()
+Read console_read_key()
 {
     unsigned short const information = device_information(standard_input);
     if (is_device(information, console_input_bit))
         return read_console();
     if (is_device(information, null_device_bit))
-        return end_of_input;
+        return Read::input_ended();
     return read_redirected();
 }

@@ -2,19 +2,29 @@
 set(FLANK_NAME FLANK)
 set(PICKONE_NAME PICKONE)
 
+# Every byte as it stands: platform/dos/console_text.h.
+add_library(console_text INTERFACE)
+target_include_directories(console_text INTERFACE ${PROJECT_SOURCE_DIR}/platform/dos)
+add_library(dos_console OBJECT platform/dos/output.cpp)
+add_library(dos_keyboard OBJECT platform/dos/keyboard.cpp)
+foreach(part dos_console dos_keyboard)
+    target_link_libraries(${part} PRIVATE program_options console_text)
+endforeach()
+
+# add_console_program(TARGET NAME file PROGRAM library [KEYBOARD]): the
+# program's own library with this home's start-up and console; KEYBOARD for
+# one that reads keys.
 function(add_console_program target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME" "SOURCES")
-    set(sources ${ARG_SOURCES} platform/dos/start.cpp platform/dos/output.cpp platform/command_tail.cpp)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "KEYBOARD" "NAME;PROGRAM" "")
+    add_executable(${target} platform/dos/start.cpp)
+    target_link_libraries(${target} PRIVATE program_options console_text ${ARG_PROGRAM} dos_console command_tail)
     if(ARG_KEYBOARD)
-        list(APPEND sources platform/dos/keyboard.cpp)
+        target_link_libraries(${target} PRIVATE dos_keyboard)
     endif()
-    add_executable(${target} ${sources})
     # Linked as ELF, where unused sections can be dropped, then stripped to
     # the bare image.
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME} SUFFIX ".elf"
         LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
-    target_link_libraries(${target} PRIVATE program_options)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos)
     target_link_options(${target} PRIVATE -T ${PROJECT_SOURCE_DIR}/platform/dos/com.ld
         -Wl,--oformat=elf32-i386 -Wl,-Map=${ARG_NAME}.map -Wl,--no-warn-rwx-segments)
     add_custom_command(TARGET ${target} POST_BUILD

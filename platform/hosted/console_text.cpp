@@ -1,11 +1,12 @@
 // Text rules shared by the POSIX and Windows homes: one path for every
 // character set, through a table of what each code looks like on the console.
 
+#include "keys/character_keys.h"
+#include "keys/utf8.h"
 #include "platform/code_page_437.h"
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
 #include "platform/text_length.h"
-#include "platform/utf8.h"
 
 namespace {
 
@@ -38,17 +39,12 @@ const unsigned char* unsigned_bytes(const char* text)
     return reinterpret_cast<const unsigned char*>(text);
 }
 
-bool is_control(char32_t character)
-{
-    return character < 0x20 || (character >= 0x7F && character < 0xA0);
-}
-
 // In a single-byte set: the character byte shows, or 0 for none, as a
 // control character shows none either.
 char32_t shown_character(unsigned char byte)
 {
     char32_t const character = set_character(byte);
-    return is_control(character) ? 0 : character;
+    return is_control_character(character) ? 0 : character;
 }
 
 ShownCode work_out(unsigned char code)
@@ -89,7 +85,7 @@ Piece read_piece(const char* text, std::size_t count)
     if (character_set == CharacterSet::code_page_437)
         return {1, 1, false};
     if (lead < first_high_byte)
-        return {is_control(lead) ? 0u : 1u, 1, false};
+        return {is_control_character(lead) ? 0u : 1u, 1, false};
     char32_t character = 0;
     std::size_t length = 0;
     if (character_set == CharacterSet::utf8) {
@@ -100,20 +96,12 @@ Piece read_piece(const char* text, std::size_t count)
     }
     if (length == 0)
         return {0, 1, false};
-    if (is_control(character))
+    if (is_control_character(character))
         return {length, 1, true};
     return {length, static_cast<std::size_t>(character_columns(character)), false};
 }
 
 } // namespace
-
-int console_character_key(char32_t character)
-{
-    if (character < first_high_byte)
-        return static_cast<int>(character);
-    unsigned char const code = code_page_437_code(character);
-    return code != 0 ? code : first_character_key + static_cast<int>(character);
-}
 
 void use_character_set(CharacterSet set)
 {
@@ -127,11 +115,6 @@ void use_character_set(CharacterSet set)
 bool console_converts_text()
 {
     return character_set != CharacterSet::code_page_437;
-}
-
-bool console_is_utf8()
-{
-    return character_set == CharacterSet::utf8;
 }
 
 std::size_t console_text_columns(const char* text, std::size_t limit)
@@ -190,29 +173,7 @@ void console_write_text(const char* text, std::size_t count)
     console_write(text + count - run, run);
 }
 
-int console_byte_key(unsigned char byte)
+CharacterKeys console_character_keys()
 {
-    if (character_set != CharacterSet::single_byte || byte < first_high_byte)
-        return byte;
-    char32_t const character = shown_character(byte);
-    return character != 0 ? console_character_key(character) : byte;
-}
-
-std::size_t console_text_key(const char* text, int& key)
-{
-    auto const first = static_cast<unsigned char>(*text);
-    key = console_byte_key(first);
-    if (first == 0)
-        return 0;
-    if (character_set != CharacterSet::utf8)
-        return 1;
-    std::size_t available = 1;
-    while (available < utf8_longest && text[available] != '\0')
-        ++available;
-    char32_t character;
-    std::size_t const length = utf8_decode(unsigned_bytes(text), available, character);
-    if (length <= 1)
-        return 1;  // a byte of its own, as typed
-    key = console_character_key(character);
-    return length;
+    return CharacterKeys(character_set, code_page_437_code, set_character);
 }

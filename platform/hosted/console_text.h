@@ -4,14 +4,13 @@
 // converted, and UTF-8 counts columns by character, not by byte.
 #pragma once
 
+#include "keys/character_keys.h"
+
 #include <cstddef>
 
 // True unless the console shows code page 437, where codes and text go out
 // as the bytes they are and every key is a byte.
 bool console_converts_text();
-
-// True at a UTF-8 console, where one typed character may come as several bytes.
-bool console_is_utf8();
 
 // Ends a line whose closing character filled the last column: with a line
 // end, unless the console has just moved to the next row by itself.
@@ -28,17 +27,6 @@ void console_write_code(int code);
 // control character of the set (C1 in UTF-8) as '?'; one column each.
 void console_write_text(const char* text, std::size_t count);
 
-// Reads the first key of text, as the keyboard gives it: a byte, or a
-// character (at a UTF-8 console, or a byte in a single-byte set) as its code
-// page 437 code where it has one and as a character key where not. Returns
-// the bytes taken; 0 at the end.
-std::size_t console_text_key(const char* text, int& key);
-
-// The key a whole character gives: ASCII its own byte, a character of code
-// page 437's upper half its code, any other a character key.
-int console_character_key(char32_t character);
-
-// The key one typed byte gives at a console that is not UTF-8: in a
-// single-byte set its character's, as console_text_key reads it; anywhere
-// else, and for a byte the set shows nothing for, the byte itself.
-int console_byte_key(unsigned char byte);
+// How the console's characters become keys, for the keyboard and for a
+// list of answers.
+CharacterKeys console_character_keys();

@@ -1,16 +1,7 @@
 // What each hosted home tells the shared text rules (console_text.cpp).
 #pragma once
 
-enum class CharacterSet {
-    // Every byte shown as it stands, as the DOS console did: the C locale,
-    // a console in code page 437, and any set of more than one byte that is
-    // not UTF-8.
-    code_page_437,
-    utf8,
-    // One byte a character, such as ISO-8859-1 or KOI8-R: codes and stray
-    // bytes go out as the set's bytes for their characters.
-    single_byte,
-};
+#include "keys/character_keys.h"
 
 // Called once at start with the console's character set.
 void use_character_set(CharacterSet set);

@@ -3,13 +3,13 @@
 // the terminal put back as found on every way out. Anything else is read
 // byte by byte, unchanged.
 
+#include "keys/key_reader.h"
 #include "platform/console.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/job_control.h"
-#include "platform/posix/keys/key_reader.h"
-#include "platform/posix/keys/terminfo.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,7 +25,8 @@ enum class Input { unknown, terminal, stream };
 Input input_kind = Input::unknown;
 
 constinit KeyTable key_table;
-constinit KeyReader reader(key_table);
+// Its character set is the console's, learned at start.
+constinit KeyReader reader(key_table, CharacterKeys());
 
 // The terminal's erase character may change while we are stopped.
 void use_terminal_erase()
@@ -42,14 +43,15 @@ void give_back_read_ahead()
         lseek(input, -unused, SEEK_CUR);
 }
 
-int read_failed(int error)
+Read read_failed(int error)
 {
     report_error("cannot read the keys", error);
-    return end_of_input;
+    return Read::input_ended();
 }
 
 void start()
 {
+    reader.set_characters(console_character_keys());
     if (!isatty(input)) {
         input_kind = Input::stream;
         atexit(give_back_read_ahead);
@@ -65,21 +67,21 @@ void start()
     use_terminal_erase();
 }
 
-// A byte, timed_out, or end_of_input. Blocks in the kernel until then.
-int wait_for_byte(int timeout_ms)
+// A byte, the wait running out, or the end. Blocks in the kernel until then.
+Read wait_for_byte(Wait wait)
 {
     for (;;) {
         if (act_on_signals())
             use_terminal_erase();
         if (terminal_lost())
-            return end_of_input;
+            return Read::input_ended();
         // pselect, not ppoll: glibc's fortified ppoll drops a 64-bit time_t
         // on 32-bit builds and never waits.
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(input, &readable);
-        timespec const wait = wait_time(timeout_ms < 0 ? 0 : timeout_ms);
-        int const ready = pselect(input + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &wait,
+        timespec const timeout = wait_time(wait.is_for_ever() ? 0 : wait.ms());
+        int const ready = pselect(input + 1, &readable, nullptr, nullptr, wait.is_for_ever() ? nullptr : &timeout,
                                   &signal_wait_mask());
         if (ready < 0) {
             if (errno == EINTR)
@@ -87,11 +89,11 @@ int wait_for_byte(int timeout_ms)
             return read_failed(errno);
         }
         if (ready == 0)
-            return timed_out;
+            return Read::wait_ran_out();
         unsigned char byte;
         ssize_t const got = read(input, &byte, 1);
         if (got == 1)
-            return byte;
+            return Read::byte(byte);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got < 0 && errno == EIO && !in_foreground()) {
@@ -101,20 +103,20 @@ int wait_for_byte(int timeout_ms)
             use_terminal_erase();
             continue;
         }
-        return got == 0 ? end_of_input : read_failed(errno);
+        return got == 0 ? Read::input_ended() : read_failed(errno);
     }
 }
 
-int read_stream_byte()
+Read read_stream_byte()
 {
     for (;;) {
         unsigned char byte;
         // One byte at a time: what we do not take stays for the next reader.
         ssize_t const got = read(input, &byte, 1);
         if (got == 1)
-            return byte;
+            return Read::byte(byte);
         if (got == 0)
-            return end_of_input;
+            return Read::input_ended();
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
@@ -128,11 +130,11 @@ int read_stream_byte()
 
 } // namespace
 
-int console_read_key()
+Read console_read_key()
 {
     if (input_kind == Input::unknown)
         start();
     if (input_kind == Input::stream)
-        return reader.next_key([](int) { return read_stream_byte(); });
+        return reader.next_key([](Wait) { return read_stream_byte(); });
     return reader.next_key(wait_for_byte);
 }

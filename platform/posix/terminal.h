@@ -3,6 +3,7 @@
 // Enter as CR, the signal keys left to the system.
 #pragma once
 
+#include <ctime>
 #include <unistd.h>
 
 // The terminal is the one at standard input.
@@ -16,3 +17,12 @@ void restore_terminal();
 bool in_foreground();
 // The found erase character, which is Backspace; -1 when there is none.
 int terminal_erase();
+
+// A wait in milliseconds as pselect takes it: nanoseconds stay below a second.
+constexpr timespec wait_time(int ms)
+{
+    timespec wait{};
+    wait.tv_sec = ms / 1000;
+    wait.tv_nsec = (ms % 1000) * 1000000L;
+    return wait;
+}

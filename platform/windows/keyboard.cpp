@@ -5,8 +5,9 @@
 // where it has one (as FLANK writes them), else in the console's code page.
 // Redirected input is read byte by byte up to its end.
 
+#include "keys/key_queue.h"
+#include "keys/pc_keyboard.h"
 #include "platform/console.h"
-#include "platform/hosted/utf8_keys.h"
 #include "platform/windows/console_break.h"
 #include "platform/windows/errors.h"
 #include "platform/windows/text.h"
@@ -17,36 +18,32 @@
 namespace {
 
 constexpr wchar_t control_c = 0x03;
-constexpr unsigned char shift_tab = 15;
-constexpr unsigned char alt_one = 120;
-constexpr unsigned char alt_zero = 129;
 
-// DOS scan codes of a key alone and with each modifier. The cursor and
-// editing keys are also on the numeric keypad.
-struct PcKey {
-    WORD virtual_key;
-    unsigned char plain, shift, ctrl, alt;
+// The key of the PC keyboard each virtual key is. The cursor and editing
+// keys are also on the numeric keypad.
+struct VirtualKey {
+    WORD code;
+    PcKeyName key;
     bool also_on_keypad;
 };
 
-constexpr PcKey pc_keys[] = {
-    {VK_UP, 72, 72, 141, 152, true},     {VK_DOWN, 80, 80, 145, 160, true},
-    {VK_LEFT, 75, 75, 115, 155, true},   {VK_RIGHT, 77, 77, 116, 157, true},
-    {VK_HOME, 71, 71, 119, 151, true},   {VK_END, 79, 79, 117, 159, true},
-    {VK_PRIOR, 73, 73, 132, 153, true},  {VK_NEXT, 81, 81, 118, 161, true},
-    {VK_INSERT, 82, 82, 146, 162, true}, {VK_DELETE, 83, 83, 147, 163, true},
-    {VK_F1, 59, 84, 94, 104, false},  {VK_F2, 60, 85, 95, 105, false},
-    {VK_F3, 61, 86, 96, 106, false},  {VK_F4, 62, 87, 97, 107, false},
-    {VK_F5, 63, 88, 98, 108, false},  {VK_F6, 64, 89, 99, 109, false},
-    {VK_F7, 65, 90, 100, 110, false},  {VK_F8, 66, 91, 101, 111, false},
-    {VK_F9, 67, 92, 102, 112, false},  {VK_F10, 68, 93, 103, 113, false},
-    {VK_F11, 133, 135, 137, 139, false},  {VK_F12, 134, 136, 138, 140, false},
+constexpr VirtualKey virtual_keys[] = {
+    {VK_UP, PcKeyName::up, true},         {VK_DOWN, PcKeyName::down, true},
+    {VK_LEFT, PcKeyName::left, true},     {VK_RIGHT, PcKeyName::right, true},
+    {VK_HOME, PcKeyName::home, true},     {VK_END, PcKeyName::end, true},
+    {VK_PRIOR, PcKeyName::page_up, true}, {VK_NEXT, PcKeyName::page_down, true},
+    {VK_INSERT, PcKeyName::insert, true}, {VK_DELETE, PcKeyName::del, true},
+    {VK_F1, PcKeyName::f1, false},   {VK_F2, PcKeyName::f2, false},   {VK_F3, PcKeyName::f3, false},
+    {VK_F4, PcKeyName::f4, false},   {VK_F5, PcKeyName::f5, false},   {VK_F6, PcKeyName::f6, false},
+    {VK_F7, PcKeyName::f7, false},   {VK_F8, PcKeyName::f8, false},   {VK_F9, PcKeyName::f9, false},
+    {VK_F10, PcKeyName::f10, false}, {VK_F11, PcKeyName::f11, false}, {VK_F12, PcKeyName::f12, false},
 };
 
 enum class Input { unknown, console, stream };
 Input input_kind = Input::unknown;
 HANDLE input;
-KeyQueue keys;
+// Its character set is the console's, learned at start.
+constinit KeyQueue keys(CharacterKeys{});
 wchar_t high_surrogate = 0;
 
 void deliver_scan_code(unsigned char code)
@@ -67,33 +64,32 @@ bool alt_alone(DWORD state)
 unsigned char scan_code(const KEY_EVENT_RECORD& key)
 {
     DWORD const state = key.dwControlKeyState;
-    for (const PcKey& entry : pc_keys) {
-        if (entry.virtual_key != key.wVirtualKeyCode)
+    for (const VirtualKey& entry : virtual_keys) {
+        if (entry.code != key.wVirtualKeyCode)
             continue;
         if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) {
             // Alt with a keypad key (not the enhanced cursor block) types a
             // character code digit by digit, as under DOS: no key of its own.
             if (entry.also_on_keypad && !(state & ENHANCED_KEY))
                 return 0;
-            return entry.alt;
+            return pc_scan_code(entry.key, modifier_alt);
         }
         if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED))
-            return entry.ctrl;
-        return state & SHIFT_PRESSED ? entry.shift : entry.plain;
+            return pc_scan_code(entry.key, modifier_ctrl);
+        return pc_scan_code(entry.key, state & SHIFT_PRESSED ? modifier_shift : 0);
     }
     return 0;
 }
 
-// Alt with a letter or a digit has no character under DOS, only a scan code.
+// Alt with a letter or a digit has no character under DOS, only a scan
+// code: a letter key's is the one the console gives, as the layout has it.
 unsigned char alt_scan_code(const KEY_EVENT_RECORD& key)
 {
     WORD const virtual_key = key.wVirtualKeyCode;
     if (virtual_key >= 'A' && virtual_key <= 'Z')
         return static_cast<unsigned char>(key.wVirtualScanCode);
-    if (virtual_key >= '1' && virtual_key <= '9')
-        return static_cast<unsigned char>(alt_one + (virtual_key - '1'));
-    if (virtual_key == '0')
-        return alt_zero;
+    if (virtual_key >= '0' && virtual_key <= '9')
+        return pc_alt_digit(static_cast<unsigned char>(virtual_key));
     return 0;
 }
 
@@ -129,11 +125,11 @@ void deliver_character(wchar_t unit)
         character = 0x10000 + ((static_cast<char32_t>(high_surrogate) - 0xD800) << 10) + (unit - 0xDC00);
     }
     high_surrogate = 0;
-    if (!console_is_utf8()) {
+    if (!keys.characters().joins_utf8()) {
         deliver_in_code_page(units, count);
         return;
     }
-    keys.put(console_character_key(character));
+    keys.put(keys.characters().character_key(character));
 }
 
 bool read_console_key()
@@ -156,7 +152,7 @@ bool read_console_key()
     if (unit == control_c)
         break_console();  // processed input is off: do what the system would
     if (key.wVirtualKeyCode == VK_TAB && (key.dwControlKeyState & SHIFT_PRESSED)) {
-        deliver_scan_code(shift_tab);
+        deliver_scan_code(pc_scan_code(PcKeyName::back_tab, modifier_shift));
     } else if (unit != 0 && alt_alone(key.dwControlKeyState) && alt_scan_code(key) != 0) {
         deliver_scan_code(alt_scan_code(key));
     } else if (unit != 0) {
@@ -200,9 +196,10 @@ void give_back_read_ahead()
 
 } // namespace
 
-int console_read_key()
+Read console_read_key()
 {
     if (input_kind == Input::unknown) {
+        keys.set_characters(console_character_keys());
         input = GetStdHandle(STD_INPUT_HANDLE);
         DWORD mode;
         input_kind = GetConsoleMode(input, &mode) ? Input::console : Input::stream;
@@ -210,10 +207,10 @@ int console_read_key()
             atexit(give_back_read_ahead);
     }
     for (;;) {
-        if (int const key = keys.next(); key >= 0)
-            return key;
+        if (!keys.empty())
+            return Read::key(keys.next());
         bool const more = input_kind == Input::console ? read_console_key() : read_stream_byte();
         if (!more)
-            return end_of_input;
+            return Read::input_ended();
     }
 }

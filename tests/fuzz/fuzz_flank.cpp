@@ -213,9 +213,9 @@ void console_end_full_row()
         console_write("\n", 1);
 }
 
-int console_read_key()
+Read console_read_key()
 {
-    return end_of_input;
+    return Read::input_ended();
 }
 
 void check_run(const std::vector<std::string>& args);

@@ -10,18 +10,16 @@
 // loop's table defers its rows, as the program's does with a terminal's
 // entry, and gives the keys that a table with them from the start gives.
 
-#include "platform/console.h"
-#include "platform/hosted/text_home.h"
-#include "platform/posix/keys/key_reader.h"
+#include "keys/character_keys.h"
+#include "keys/key_reader.h"
+#include "platform/code_page_437.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
-
-extern const char program_name[] = "fuzz_key_decoder";
-extern const int cannot_run_status = 1;
 
 namespace {
 
@@ -149,28 +147,28 @@ public:
         given_.reserve(2 * size + 16);
     }
 
-    int operator()(int wait_ms)
+    Read operator()(Wait wait)
     {
         check_keys();
-        bool const pending = wait_ms != wait_for_ever;
+        bool const pending = !wait.is_for_ever();
         while (at_ < size_) {
             unsigned char byte = data_[at_++];
             if (byte == wait_marker && !(at_ < size_ && data_[at_] == wait_marker)) {
                 // A read that waits for ever has no wait to run out.
                 if (!pending)
                     continue;
-                return read(timed_out, pending);
+                return read(Read::wait_ran_out(), pending);
             }
             if (byte == wait_marker)
                 ++at_;
-            return read(byte, pending);
+            return read(Read::byte(byte), pending);
         }
         // Once the listed key is typed, it must come out before another read.
         require(!listed_sent_);
         if (pending)
-            return read(timed_out, pending);
+            return read(Read::wait_ran_out(), pending);
         listed_sent_ = true;
-        return read(listed_, pending);
+        return read(Read::byte(listed_), pending);
     }
 
     // A key the loop gave.
@@ -183,11 +181,11 @@ public:
 
     bool listed_sent() const { return listed_sent_; }
     // Every read's result, and every key given, in order.
-    const std::vector<int>& reads() const { return reads_; }
+    const std::vector<Read>& reads() const { return reads_; }
     const std::vector<int>& given() const { return given_; }
 
 private:
-    int read(int got, bool pending)
+    Read read(Read got, bool pending)
     {
         reads_.push_back(got);
         last_read_ = got;
@@ -198,13 +196,14 @@ private:
     // The keys one read gave, which have all been taken before the next.
     void check_keys()
     {
-        if (plain_ && last_read_ != no_read) {
-            if (last_read_ >= 0 && !last_pending_) {
+        if (plain_ && last_read_) {
+            if (last_read_->is_key() && !last_pending_) {
                 // Outside a sequence a byte is itself, or Backspace for erase;
                 // a byte that starts a sequence gives nothing yet.
+                int const byte = last_read_->code();
                 require(keys_.size() <= 1);
                 if (keys_.size() == 1)
-                    require(keys_[0] == (last_read_ == erase_character ? 8 : last_read_));
+                    require(keys_[0] == (byte == erase_character ? 8 : byte));
             } else {
                 for (std::size_t i = 0; i < keys_.size(); ++i) {
                     // 0 and a scan code, which may be any byte; a character
@@ -219,7 +218,6 @@ private:
         keys_.clear();
     }
 
-    static constexpr int no_read = -100;
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;
@@ -227,19 +225,19 @@ private:
     bool plain_;
     unsigned char listed_;
     bool listed_sent_ = false;
-    int last_read_ = no_read;
+    std::optional<Read> last_read_;
     bool last_pending_ = false;
     std::vector<int> keys_;
-    std::vector<int> reads_;
+    std::vector<Read> reads_;
     std::vector<int> given_;
 };
 
 // The same reads again, whatever the wait asked for.
 struct Replay {
-    const std::vector<int>& reads;
+    const std::vector<Read>& reads;
     std::size_t at = 0;
 
-    int operator()(int) { return at < reads.size() ? reads[at++] : end_of_input; }
+    Read operator()(Wait) { return at < reads.size() ? reads[at++] : Read::input_ended(); }
 };
 
 // The rows of the input's front, read again when the loop needs them.
@@ -254,7 +252,8 @@ void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
-    use_character_set(utf8 ? CharacterSet::utf8 : CharacterSet::code_page_437);
+    CharacterKeys const characters =
+        utf8 ? CharacterKeys(CharacterSet::utf8, code_page_437_code) : CharacterKeys();
     KeyTable table;
     RowList list;
     std::size_t const start = read_rows(data, size, table, list);
@@ -270,19 +269,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     deferred.size = start;
     deferred_table.defer_rows(deferred);
     deferred_table.use_built_in_rows();
-    KeyReader reader(deferred_table);
+    KeyReader reader(deferred_table, characters);
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase_character);
     unsigned char const listed = listed_key(table);
     Typing typing(data + start, size - start, !utf8 && rows == 0, listed);
     for (;;) {
-        int const key = reader.next_key(typing);
-        require(key != end_of_input);
+        Read const key = reader.next_key(typing);
+        require(!key.ended());
         if (typing.listed_sent()) {
-            require(key == listed);
+            require(key == Read::byte(listed));
             break;
         }
-        typing.key(key);
+        typing.key(key.code());
     }
     // The rows are reachable only through their first bytes: where none
     // of them was typed, the rows from the start cannot tell.
@@ -291,12 +290,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         row_start[list.rows[i].bytes[0]] = true;
     if (std::none_of(data + start, data + size, [&](unsigned char byte) { return row_start[byte]; }))
         return 0;
-    KeyReader from_the_start(table);
+    KeyReader from_the_start(table, characters);
     from_the_start.decode_terminal(sequence_wait_ms);
     from_the_start.set_erase(erase_character);
     Replay replay{typing.reads()};
     for (int given : typing.given())
-        require(from_the_start.next_key(replay) == given);
-    require(from_the_start.next_key(replay) == listed);
+        require(from_the_start.next_key(replay) == Read::key(given));
+    require(from_the_start.next_key(replay) == Read::byte(listed));
     return 0;
 }

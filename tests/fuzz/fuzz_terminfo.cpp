@@ -4,23 +4,16 @@
 // that may start a row and is not noted would leave the rows unread. The
 // entry is checked the same way by both, and read only within its bytes.
 
-#include "platform/console.h"
-#include "platform/hosted/text_home.h"
-#include "platform/posix/keys/key_reader.h"
-#include "platform/posix/keys/terminfo.h"
+#include "keys/key_reader.h"
+#include "keys/terminfo_entry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-extern const char program_name[] = "fuzz_terminfo";
-extern const int cannot_run_status = 1;
-
 namespace {
 
 constexpr int erase_character = 127;
-// A NUL cannot be stored in a compiled string: \200 stands for it.
-constexpr unsigned char stored_nul = 0x80;
 constexpr int most_keys = 2 * longest_key_sequence;
 
 void require(bool promise)
@@ -40,26 +33,27 @@ struct Typed {
     std::size_t length;
     std::size_t at = 0;
 
-    int operator()(int wait_ms)
+    Read operator()(Wait wait)
     {
         if (at < length)
-            return bytes[at++];
-        return wait_ms == wait_for_ever ? end_of_input : timed_out;
+            return Read::byte(bytes[at++]);
+        return wait.is_for_ever() ? Read::input_ended() : Read::wait_ran_out();
     }
 };
 
-// The keys a terminal with table's rows gives for bytes: through a copy of
-// it, which takes its deferred rows as the program's table does.
+// The keys a terminal with table's rows gives for bytes, in code page 437:
+// through a copy of it, which takes its deferred rows as the program's table
+// does.
 Keys typed_keys(KeyTable table, const unsigned char* bytes, std::size_t length)
 {
-    KeyReader reader(table);
+    KeyReader reader(table, CharacterKeys());
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase_character);
     Typed typed{bytes, length};
     Keys keys;
-    for (int key = reader.next_key(typed); key != end_of_input; key = reader.next_key(typed)) {
+    for (Read key = reader.next_key(typed); !key.ended(); key = reader.next_key(typed)) {
         require(keys.count < most_keys);
-        keys.keys[keys.count++] = key;
+        keys.keys[keys.count++] = key.code();
     }
     return keys;
 }
@@ -87,7 +81,7 @@ public:
             return;
         unsigned char bytes[longest_key_sequence];
         for (std::size_t i = 0; i < text.length; ++i)
-            bytes[i] = text.bytes[i] == stored_nul ? 0 : text.bytes[i];
+            bytes[i] = text.bytes[i] == terminfo_stored_nul ? 0 : text.bytes[i];
         if (typed_first_[bytes[0]])
             return;
         typed_first_[bytes[0]] = true;
@@ -104,7 +98,6 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    use_character_set(CharacterSet::code_page_437);
     static KeyTable deferred;
     static KeyTable at_once;
     deferred = KeyTable{};

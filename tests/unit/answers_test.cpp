@@ -2,10 +2,10 @@
 // worked out: each character looked for in all of the list before it, which
 // took a long list of characters minutes. The statuses must stay the same.
 
+#include "keys/character_keys.h"
+#include "keys/utf8.h"
 #include "pickone/answers.h"
 #include "platform/code_page_437.h"
-#include "platform/hosted/text_home.h"
-#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,15 @@
 
 namespace {
 
+// The console the statuses are worked out at.
+const CharacterKeys utf8_console(CharacterSet::utf8, code_page_437_code);
+
 std::size_t first_place(int key, const char* answers, std::size_t end)
 {
     int listed;
     std::size_t position = 1;
-    for (std::size_t offset = 0, length; offset < end && (length = console_text_key(answers + offset, listed)) != 0;
+    for (std::size_t offset = 0, length;
+         offset < end && (length = utf8_console.text_key(answers + offset, listed)) != 0;
          offset += length, ++position) {
         if (listed == key)
             return position;
@@ -36,12 +40,14 @@ int searching_status(int key, const char* answers)
     bool taken[statuses] = {};
     taken[0] = taken[no_answer_status] = true;
     int listed;
-    for (std::size_t offset = 0, length; (length = console_text_key(answers + offset, listed)) != 0; offset += length) {
+    for (std::size_t offset = 0, length; (length = utf8_console.text_key(answers + offset, listed)) != 0;
+         offset += length) {
         if (listed < first_character_key)
             taken[listed] = true;
     }
     int status = 0;
-    for (std::size_t offset = 0, length; (length = console_text_key(answers + offset, listed)) != 0; offset += length) {
+    for (std::size_t offset = 0, length; (length = utf8_console.text_key(answers + offset, listed)) != 0;
+         offset += length) {
         if (listed < first_character_key || first_place(listed, answers, offset) != 0)
             continue;
         status = 0x80 | (listed & 0x3F);
@@ -82,15 +88,12 @@ std::vector<std::string> pieces(bool many)
 
 class Statuses : public testing::Test {
 protected:
-    void SetUp() override { use_character_set(CharacterSet::utf8); }
-    void TearDown() override { use_character_set(CharacterSet::code_page_437); }
-
     // Every key of a list (or only some, in a long one) gives the old status.
     static void check(const std::string& list, std::mt19937& random, bool some)
     {
         std::vector<int> keys;
         int key;
-        for (const char* at = list.c_str(); std::size_t const length = console_text_key(at, key); at += length)
+        for (const char* at = list.c_str(); std::size_t const length = utf8_console.text_key(at, key); at += length)
             keys.push_back(key);
         if (some && keys.size() > 8) {
             std::vector<int> chosen{keys.back()};
@@ -99,7 +102,7 @@ protected:
             keys = chosen;
         }
         for (int listed : keys)
-            ASSERT_EQ(answer_status(listed, list.c_str()), searching_status(listed, list.c_str()))
+            ASSERT_EQ(answer_status(listed, list.c_str(), utf8_console), searching_status(listed, list.c_str()))
                 << "key " << listed << " in a list of " << list.size() << " bytes";
     }
 
@@ -139,7 +142,7 @@ TEST_F(Statuses, EveryByteListedFirst)
     for (char32_t c : {U'\u0100', U'\u0141', U'\u0100', U'\u0400', U'\u20AC'})
         list += utf8(c);
     check(list, random, false);
-    EXPECT_EQ(answer_status(first_character_key + 0x141, list.c_str()), 0x81);
+    EXPECT_EQ(answer_status(first_character_key + 0x141, list.c_str(), utf8_console), 0x81);
 }
 
 } // namespace

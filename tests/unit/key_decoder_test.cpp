@@ -1,4 +1,5 @@
-#include "platform/posix/keys/key_decoder.h"
+#include "keys/key_decoder.h"
+#include "platform/posix/terminal.h"
 #include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "platform/posix/keys/key_decoder.h"
-#include "platform/posix/keys/terminfo.h"
+#include "keys/key_decoder.h"
+#include "keys/terminfo_entry.h"
+#include "platform/posix/terminfo.h"
 #include "tests/unit/typed_keys.h"
 
 #include <gtest/gtest.h>

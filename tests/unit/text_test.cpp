@@ -2,9 +2,9 @@
 // own console.
 
 #include "platform/code_page_437.h"
-#include "platform/hosted/utf8_keys.h"
+#include "keys/utf8.h"
+#include "platform/hosted/text_home.h"
 #include "platform/posix/widths.h"
-#include "platform/utf8.h"
 #include "tests/fake_console.h"
 
 #include <gtest/gtest.h>
@@ -111,55 +111,6 @@ TEST(OwnWidths, CombiningNoneWideTwo)
     EXPECT_EQ(unicode_columns(U'\uFF61'), 1);  // halfwidth forms stay narrow
 }
 
-struct JoinCase {
-    std::string typed;
-    std::vector<int> keys;
-};
-
-const JoinCase join_cases[] = {
-    {"\xC3\xA9", {130}},
-    {"\xC3\x89x", {144, 'x'}},
-    {"\xE2\x95\x91", {186}},
-    {"\xE2\x82\xAC", {first_character_key + 0x20AC}},   // no code: a character key
-    {"\xF0\x9F\x98\x80", {first_character_key + 0x1F600}},
-    {"\xE9x", {0xE9, 'x'}},                               // a stray byte is its own code
-    {"\xC3\xC3\xA9", {0xC3, 130}},
-    {"\xE0\x80\x80", {0xE0, 0x80, 0x80}},                 // overlong
-    {"\xE0\x83\xA9", {0xE0, 0x83, 0xA9}},                 // an overlong \u00E9 is no \u00E9
-    {"\xA9", {0xA9}},
-    {"\xC3", {0xC3}},                                     // given back when nothing follows
-};
-
-TEST(Utf8Keys, JoinsTypedCharactersIntoDosCodes)
-{
-    for (const JoinCase& c : join_cases) {
-        Utf8Keys joiner;
-        std::vector<int> keys;
-        auto const take = [&keys](const KeyRun& run) {
-            for (int i = 0; i < run.count; ++i)
-                keys.push_back(run.keys[i]);
-        };
-        for (char byte : c.typed)
-            take(joiner.feed(static_cast<unsigned char>(byte)));
-        take(joiner.flush());
-        EXPECT_EQ(keys, c.keys) << c.typed;
-        EXPECT_FALSE(joiner.pending());
-    }
-}
-
-// Read as the keyboards read it: one key in, then drained. The queue must
-// start again each time, or it runs off its end after a few keys.
-TEST(KeyQueue, HandsOutEveryKeyHoweverManyCome)
-{
-    KeyQueue keys;
-    for (int key = 1; key < 256; ++key) {
-        auto const byte = static_cast<unsigned char>(key);
-        keys.take(&byte, 1);
-        EXPECT_EQ(keys.next(), key);
-        EXPECT_EQ(keys.next(), -1);
-    }
-}
-
 class ConsoleText : public ::testing::Test {
 protected:
     void SetUp() override { written.clear(); }
@@ -197,24 +148,6 @@ TEST_F(ConsoleText, Utf8ShowsNoControlOfTheString)
     EXPECT_EQ(console_text_columns(text, 79), 7u);
 }
 
-std::vector<int> list_keys(const char* list)
-{
-    std::vector<int> keys;
-    int key;
-    while (std::size_t const length = console_text_key(list, key)) {
-        keys.push_back(key);
-        list += length;
-    }
-    return keys;
-}
-
-TEST_F(ConsoleText, Utf8ListsAreReadAsTypedKeys)
-{
-    use_character_set(CharacterSet::utf8);
-    std::vector<int> const expected{0x82, 0x90, first_character_key + 0x20AC, 0xE9, 'y', 0xC3};
-    EXPECT_EQ(list_keys("\xC3\xA9\xC3\x89\xE2\x82\xAC\xE9y\xC3"), expected);
-}
-
 TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
 {
     use_character_set(CharacterSet::single_byte);
@@ -227,25 +160,6 @@ TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
     EXPECT_EQ(console_text_columns("caf\xE9\x9B", 79), 5u);
 }
 
-TEST_F(ConsoleText, SingleByteSetKeysAreTheirCharacters)
-{
-    use_character_set(CharacterSet::single_byte);
-    // A character with a code gives it, any other a character key, as at a
-    // UTF-8 console; a control of the set stays a byte.
-    std::vector<int> const expected{0x82, 0x90, first_character_key + 0xA4, 'y', 0x85};
-    EXPECT_EQ(list_keys("\xE9\xC9\xA4y\x85"), expected);
-    KeyQueue keys;
-    unsigned char const typed[] = {0xE9, 0xA4};
-    keys.take(typed, 1);
-    keys.take(typed + 1, 1);
-    unsigned char const scan_code[] = {0, 0xE9};
-    keys.take(scan_code, 2);
-    std::vector<int> got;
-    for (int key = keys.next(); key >= 0; key = keys.next())
-        got.push_back(key);
-    EXPECT_EQ(got, (std::vector<int>{130, first_character_key + 0xA4, 0, 0xE9}));
-}
-
 TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
 {
     EXPECT_FALSE(console_converts_text());
@@ -253,7 +167,21 @@ TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
     console_write_code(186);
     console_write_text("a\x8E\x1B\n", 4);
     EXPECT_EQ(written, "\xBA" "a\x8E\x1B\n");
-    EXPECT_EQ(list_keys("\xC3\xA9"), (std::vector<int>{0xC3, 0xA9}));
+}
+
+// The keyboard and the list of answers read characters in the console's
+// set, with its own look-ups.
+TEST_F(ConsoleText, KeysAreReadInTheConsolesSet)
+{
+    int key;
+    EXPECT_EQ(console_character_keys().text_key("\xE9", key), 1u);
+    EXPECT_EQ(key, 0xE9);
+    use_character_set(CharacterSet::single_byte);
+    EXPECT_EQ(console_character_keys().text_key("\xE9", key), 1u);
+    EXPECT_EQ(key, 130);
+    use_character_set(CharacterSet::utf8);
+    EXPECT_EQ(console_character_keys().text_key("\xC3\xA9", key), 2u);
+    EXPECT_EQ(key, 130);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Keys typed at a terminal, read through the program's own key loop.
 #pragma once
 
-#include "platform/posix/keys/key_reader.h"
+#include "keys/key_reader.h"
 
 #include <string>
 #include <vector>
@@ -12,20 +12,20 @@ class TypedChunks {
 public:
     explicit TypedChunks(const std::vector<std::string>& chunks) : chunks_(chunks) {}
 
-    int operator()(int wait_ms)
+    Read operator()(Wait wait)
     {
         while (chunk_ < chunks_.size()) {
             const std::string& chunk = chunks_[chunk_];
             if (offset_ < chunk.size())
-                return static_cast<unsigned char>(chunk[offset_++]);
+                return Read::byte(static_cast<unsigned char>(chunk[offset_++]));
             ++chunk_;
             offset_ = 0;
             // Nothing more within the wait; a read that waits for ever
             // simply gets the next chunk.
-            if (wait_ms != wait_for_ever)
-                return timed_out;
+            if (!wait.is_for_ever())
+                return Read::wait_ran_out();
         }
-        return end_of_input;
+        return Read::input_ended();
     }
 
 private:
@@ -36,15 +36,16 @@ private:
 
 // The keys a terminal with table's rows gives for chunks, the wait running
 // out after each; erase is the terminal's erase character. A copy of the
-// table, which takes its deferred rows as the program's would.
+// table, which takes its deferred rows as the program's would. The terminal
+// shows code page 437, bytes as they stand.
 inline std::vector<int> typed_keys(KeyTable table, const std::vector<std::string>& chunks, int erase)
 {
-    KeyReader reader(table);
+    KeyReader reader(table, CharacterKeys());
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase);
     TypedChunks typed(chunks);
     std::vector<int> keys;
-    for (int key = reader.next_key(typed); key != end_of_input; key = reader.next_key(typed))
-        keys.push_back(key);
+    for (Read key = reader.next_key(typed); !key.ended(); key = reader.next_key(typed))
+        keys.push_back(key.code());
     return keys;
 }

@@ -1,119 +1,17 @@
-#include "platform/posix/keys/key_decoder.h"
+#include "keys/key_decoder.h"
+
+#include "keys/control_sequence.h"
 
 namespace {
 
-constexpr unsigned char escape = 0x1b;
-constexpr unsigned char dos_backspace = 8;
-constexpr unsigned char dos_enter = 13;
-
-// Scan codes a PC keyboard gives for a key alone and with each modifier.
-struct PcKey {
-    unsigned char plain, shift, ctrl, alt;
-};
-
-constexpr PcKey function_key(int n)
-{
-    if (n == 11)
-        return {133, 135, 137, 139};
-    if (n == 12)
-        return {134, 136, 138, 140};
-    auto const i = static_cast<unsigned char>(n - 1);
-    return {static_cast<unsigned char>(59 + i), static_cast<unsigned char>(84 + i),
-            static_cast<unsigned char>(94 + i), static_cast<unsigned char>(104 + i)};
-}
-
-// In PcKeyName's order, up to F12; the keys after F12 have characters.
-constexpr PcKey scan_keys[] = {
-    {72, 72, 141, 152},   // up
-    {80, 80, 145, 160},   // down
-    {75, 75, 115, 155},   // left
-    {77, 77, 116, 157},   // right
-    {71, 71, 119, 151},   // home
-    {79, 79, 117, 159},   // end
-    {73, 73, 132, 153},   // page up
-    {81, 81, 118, 161},   // page down
-    {82, 82, 146, 162},   // insert
-    {83, 83, 147, 163},   // delete
-    {15, 15, 15, 15},     // back tab
-    function_key(1), function_key(2), function_key(3), function_key(4), function_key(5),
-    function_key(6), function_key(7), function_key(8), function_key(9), function_key(10),
-    function_key(11), function_key(12),
-};
-static_assert(sizeof scan_keys / sizeof scan_keys[0] == static_cast<int>(PcKeyName::enter));
-
-// Scan codes of the letter keys, a to z, which Alt+letter gives.
-constexpr unsigned char letter_scan_codes[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-constexpr unsigned char alt_one = 120;
-constexpr unsigned char alt_zero = 129;
-
-constexpr KeyBytes nothing{{0, 0}, 0};
-
-constexpr KeyBytes one(unsigned char byte)
-{
-    return {{byte, 0}, 1};
-}
-
-constexpr KeyBytes scan(unsigned char code)
-{
-    return {{0, code}, 2};
-}
-
-bool is_alt(unsigned modifiers)
-{
-    return (modifiers & (modifier_alt | modifier_meta)) != 0;
-}
-
-KeyBytes with_modifiers(PcKeyName name, unsigned modifiers)
-{
-    auto const index = static_cast<int>(name);
-    if (name >= PcKeyName::enter) {
-        // Alt with a character key has no DOS code of ours: swallowed.
-        if (is_alt(modifiers))
-            return nothing;
-        if (name == PcKeyName::enter)
-            return one(dos_enter);
-        if (name == PcKeyName::backspace)
-            return one(dos_backspace);
-        return one(static_cast<unsigned char>('*' + (index - static_cast<int>(PcKeyName::keypad_first))));
-    }
-    const PcKey& key = scan_keys[index];
-    if (is_alt(modifiers))
-        return scan(key.alt);
-    if (modifiers & modifier_ctrl)
-        return scan(key.ctrl);
-    if (modifiers & modifier_shift)
-        return scan(key.shift);
-    return scan(key.plain);
-}
-
-unsigned modifiers_from(unsigned param)
+constexpr unsigned modifiers_from(unsigned param)
 {
     return param > 1 ? param - 1 : 0;
 }
 
-bool is_letter(unsigned char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-bool is_control(unsigned char byte)
+constexpr bool is_control(unsigned char byte)
 {
     return byte < 0x20 || byte >= 0x7f;
-}
-
-// Escape and a byte that starts nothing longer: Alt with that key.
-KeyBytes alt_with(unsigned char byte)
-{
-    if (is_letter(byte))
-        return scan(letter_scan_codes[(byte | 0x20) - 'a']);
-    if (byte >= '1' && byte <= '9')
-        return scan(static_cast<unsigned char>(alt_one + (byte - '1')));
-    if (byte == '0')
-        return scan(alt_zero);
-    return nothing;
 }
 
 } // namespace
@@ -132,7 +30,7 @@ int sequence_wait_from(const char* escdelay)
     return ms < longest_sequence_wait_ms ? ms : longest_sequence_wait_ms;
 }
 
-void KeyDecoder::deliver(KeyBytes key)
+void KeyDecoder::deliver(PcKeyBytes key)
 {
     if (key.count == 0)
         return;
@@ -142,14 +40,14 @@ void KeyDecoder::deliver(KeyBytes key)
 
 void KeyDecoder::deliver_character(unsigned char byte)
 {
-    deliver(erase_ >= 0 && byte == erase_ ? one(dos_backspace) : one(byte));
+    deliver(pc_character_key(erase_ >= 0 && byte == erase_ ? pc_backspace : byte));
 }
 
 void KeyDecoder::deliver_row(const KeyRow& row, unsigned modifiers)
 {
     unsigned const all = row.modifiers | modifiers | (alt_ ? modifier_alt : 0);
     end_sequence();
-    deliver(with_modifiers(row.key, all));
+    deliver(pc_key(row.key, all));
 }
 
 void KeyDecoder::end_sequence()
@@ -167,7 +65,7 @@ void KeyDecoder::end_sequence()
 void KeyDecoder::drop()
 {
     if (alt_)
-        deliver(one(escape));
+        deliver(pc_character_key(escape));
     end_sequence();
 }
 
@@ -270,7 +168,7 @@ void KeyDecoder::escape_without_row(unsigned char byte)
         if (table_->starts_row(byte)) {
             // Escape before a key's own sequence: Alt with that key.
             if (alt_)
-                deliver(one(escape));
+                deliver(pc_character_key(escape));
             end_sequence();
             alt_ = true;
             start(byte);
@@ -278,7 +176,7 @@ void KeyDecoder::escape_without_row(unsigned char byte)
                 alt_ = false;
             return;
         }
-        KeyBytes const key = alt_with(byte);
+        PcKeyBytes const key = pc_alt_with(byte);
         drop();
         deliver(key);
         return;
@@ -289,7 +187,7 @@ void KeyDecoder::escape_without_row(unsigned char byte)
         step(byte);
         return;
     }
-    if (bytes_[1] != '[' && bytes_[1] != 'O') {
+    if (bytes_[1] != csi_introducer && bytes_[1] != ss3_introducer) {
         drop();
         return;
     }
@@ -325,7 +223,7 @@ KeyDecoder::Syntax KeyDecoder::take_syntax(unsigned char byte)
         return Syntax::more;
     }
     // rxvt ends Shift-modified keys with '$', otherwise an intermediate byte.
-    if (byte == '$' && bytes_[1] == '[')
+    if (byte == '$' && bytes_[1] == csi_introducer)
         return Syntax::final;
     if (byte < 0x40) {
         // Private markers and intermediates: no key of ours uses them.
@@ -356,13 +254,13 @@ void KeyDecoder::syntax_step(unsigned char byte)
 // with the modifiers.
 void KeyDecoder::finish_by_syntax(unsigned char final_byte)
 {
-    bool const csi = bytes_[1] == '[';
+    bool const csi = bytes_[1] == csi_introducer;
     if (malformed_) {
         drop();
         return;
     }
     unsigned modifiers = modifiers_from(param_index_ == 1 ? params_[1] : csi ? 0 : params_[0]);
-    unsigned char plain[longest_key_sequence] = {escape, '['};
+    unsigned char plain[longest_key_sequence] = {escape, csi_introducer};
     std::size_t length = 2;
     const KeyRow* row = nullptr;
     bool const numbered = final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@';
@@ -382,10 +280,10 @@ void KeyDecoder::finish_by_syntax(unsigned char final_byte)
         plain[length++] = '~';
         row = table_->find(plain, length);
     } else if (!csi || params_[0] <= 1) {
-        plain[1] = 'O';
+        plain[1] = ss3_introducer;
         plain[2] = final_byte;
         row = table_->find(plain, 3);
-        plain[1] = '[';
+        plain[1] = csi_introducer;
         if (!row)
             row = table_->find(plain, 3);
     }
@@ -406,10 +304,10 @@ void KeyDecoder::time_out()
             give_back();
         } else if (seen_ == 1) {
             drop();
-            deliver(one(escape));
+            deliver(pc_character_key(escape));
         } else if (seen_ == 2) {
             // ESC O alone is Alt+Shift+O.
-            KeyBytes const key = alt_with(bytes_[1]);
+            PcKeyBytes const key = pc_alt_with(bytes_[1]);
             drop();
             deliver(key);
         } else {

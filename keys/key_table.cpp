@@ -1,4 +1,4 @@
-#include "platform/posix/keys/key_table.h"
+#include "keys/key_table.h"
 
 namespace {
 

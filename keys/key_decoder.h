@@ -9,11 +9,9 @@
 // parameters, and Escape before a key as Alt with it.
 #pragma once
 
-#include "platform/hosted/utf8_keys.h"
-#include "platform/posix/keys/key_table.h"
-
-#include <cstddef>
-#include <ctime>
+#include "keys/key_queue.h"
+#include "keys/key_table.h"
+#include "keys/pc_keyboard.h"
 
 constexpr int sequence_wait_ms = 50;
 // ESCDELAY beyond this is taken as this: a minute is already no answer.
@@ -22,20 +20,6 @@ constexpr int longest_sequence_wait_ms = 60000;
 // The wait for the rest of a sequence: ESCDELAY's milliseconds when it holds
 // a number, as curses programs take it, or else sequence_wait_ms.
 int sequence_wait_from(const char* escdelay);
-
-// A wait in milliseconds as pselect takes it: nanoseconds stay below a second.
-constexpr timespec wait_time(int ms)
-{
-    timespec wait{};
-    wait.tv_sec = ms / 1000;
-    wait.tv_nsec = (ms % 1000) * 1000000L;
-    return wait;
-}
-
-struct KeyBytes {
-    unsigned char bytes[2];
-    int count;
-};
 
 class KeyDecoder {
 public:
@@ -70,26 +54,28 @@ private:
     void finish_by_syntax(unsigned char final_byte);
     void deliver_row(const KeyRow& row, unsigned modifiers);
     void deliver_character(unsigned char byte);
-    void deliver(KeyBytes key);
+    void deliver(PcKeyBytes key);
     void drop();
     void end_sequence();
 
+    // Laid out widest first: the program's one decoder is part of its file.
     const KeyTable* table_;
     KeyQueue* keys_;
-    int erase_;
-    // The sequence so far, while rows may still match it, and those rows.
-    unsigned char bytes_[longest_key_sequence] = {};
-    int seen_ = 0;
+    // The rows that may still match the sequence so far, and the longest
+    // row that matched a start of it, when rows go on further.
     KeyPrefix rows_;
-    // The longest row that matched a start of it, when rows go on further.
-    int matched_ = 0;
     const KeyRow* matched_row_ = nullptr;
+    int erase_;
+    // The sequence so far, while rows may still match it.
+    int seen_ = 0;
+    int matched_ = 0;
+    int param_index_ = 0;
+    unsigned params_[2] = {0, 0};
+    unsigned char bytes_[longest_key_sequence] = {};
     // An Escape before the sequence: Alt, unless what follows is no key.
     bool alt_ = false;
     // Past every row: a CSI or SS3 sequence read by its syntax alone.
     bool by_syntax_ = false;
-    unsigned params_[2] = {0, 0};
-    int param_index_ = 0;
     bool malformed_ = false;
     // Whether the byte being fed gave a key.
     bool delivered_ = false;

@@ -5,46 +5,51 @@
 // the joiner); redirected bytes are keys as they stand.
 #pragma once
 
-#include "platform/console.h"
-#include "platform/hosted/utf8_keys.h"
-#include "platform/posix/keys/key_decoder.h"
-#include "platform/utf8.h"
+#include "keys/character_keys.h"
+#include "keys/key_decoder.h"
+#include "keys/key_queue.h"
+#include "keys/key_table.h"
+#include "keys/read.h"
+#include "keys/utf8.h"
 
 #include <cstddef>
-
-// What a read gives besides a byte: end_of_input, or this.
-constexpr int timed_out = -2;
-// The wait a read is given when no sequence is under way.
-constexpr int wait_for_ever = -1;
 
 class KeyReader {
 public:
     // table: the terminal's rows, which outlive us; deferred ones are added
-    // when they are needed. Bytes are keys as they stand until
-    // decode_terminal.
-    explicit constexpr KeyReader(KeyTable& table) : table_(&table), decoder_(table, keys_) {}
+    // when they are needed. characters: the console's character set. Bytes
+    // are keys as they stand until decode_terminal.
+    constexpr KeyReader(KeyTable& table, CharacterKeys characters)
+        : table_(&table), keys_(characters), decoder_(table, keys_)
+    {
+    }
+    // The decoder delivers into this reader's own queue.
+    KeyReader(const KeyReader&) = delete;
+    KeyReader& operator=(const KeyReader&) = delete;
+
+    // The console's character set, where it is learned after we are made.
+    void set_characters(CharacterKeys characters) { keys_.set_characters(characters); }
 
     // From now on the bytes are a terminal's, and a sequence's next byte is
     // waited for sequence_wait milliseconds.
     void decode_terminal(int sequence_wait)
     {
         terminal_ = true;
-        sequence_wait_ = sequence_wait;
+        sequence_wait_ = Wait::milliseconds(sequence_wait);
     }
 
     void set_erase(int erase) { decoder_.set_erase(erase); }
 
-    // The next key, or end_of_input. read(wait_ms) waits up to wait_ms
-    // milliseconds (wait_for_ever: as long as it takes) and gives a byte,
-    // timed_out or end_of_input.
-    template <typename Read>
-    int next_key(Read&& read)
+    // The next key, or the end of the input. read(wait) waits as long as
+    // wait says and gives a byte, the wait running out, or the end.
+    template <typename ReadByte>
+    Read next_key(ReadByte&& read)
     {
         for (;;) {
-            if (int const key = keys_.next(); key >= 0)
-                return key;
+            if (!keys_.empty())
+                return Read::key(keys_.next());
             if (!take(read(wait())))
-                return end_of_input;
+                return Read::input_ended();
         }
     }
 
@@ -53,18 +58,18 @@ public:
 
 private:
     // Inline, as next_key is: they run for every byte typed.
-    int wait() const
+    Wait wait() const
     {
         bool const more_to_come = decoder_.pending() || keys_.holding() || alt_character_left_ > 0;
-        return terminal_ && more_to_come ? sequence_wait_ : wait_for_ever;
+        return terminal_ && more_to_come ? sequence_wait_ : Wait::for_ever();
     }
 
     // False once the input has ended and nothing is left to hand out.
-    bool take(int got)
+    bool take(Read got)
     {
-        if (got < 0)
+        if (!got.is_key())
             return take_no_byte(got);
-        auto const byte = static_cast<unsigned char>(got);
+        auto const byte = static_cast<unsigned char>(got.code());
         if (terminal_)
             take_terminal_byte(byte);
         else
@@ -81,19 +86,19 @@ private:
         alt_character_left_ = 0;
         table_->add_rows_for(byte);
         // A byte from 0x80 up that ends a sequence with no key: Alt swallowed it.
-        if (!decoder_.feed(byte) && console_is_utf8())
-            alt_character_left_ = utf8_sequence_length(byte) - 1;
+        if (!decoder_.feed(byte) && keys_.characters().joins_utf8())
+            alt_character_left_ = static_cast<unsigned char>(utf8_sequence_length(byte) - 1);
     }
 
     // The end of input, or the wait ran out.
-    bool take_no_byte(int got);
+    bool take_no_byte(Read got);
 
     KeyTable* table_;
     KeyQueue keys_;
     KeyDecoder decoder_;
+    Wait sequence_wait_ = Wait::milliseconds(sequence_wait_ms);
     bool terminal_ = false;
-    int sequence_wait_ = sequence_wait_ms;
     // At a UTF-8 terminal, bytes still to drop of a character typed with
     // Alt: the decoder swallows such a key but sees only its first byte.
-    std::size_t alt_character_left_ = 0;
+    unsigned char alt_character_left_ = 0;
 };

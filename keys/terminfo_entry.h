@@ -1,9 +1,9 @@
-// The key sequences of the terminal that TERM names, read from its compiled
-// terminfo entry as term(5) lays it out, into rows of the key table. Read by
-// hand rather than through libtinfo: the programs need nothing but libc.
+// The key sequences of a compiled terminfo entry, read from its bytes as
+// term(5) lays them out, into rows of the key table. Read by hand rather than
+// through libtinfo: the programs need nothing but libc.
 #pragma once
 
-#include "platform/posix/keys/key_table.h"
+#include "keys/key_table.h"
 
 #include <cstddef>
 
@@ -11,6 +11,9 @@ struct KeyString {
     const unsigned char* bytes;  // nullptr when the entry lacks it
     std::size_t length;
 };
+
+// A NUL cannot be stored in a compiled string: \200 stands for it.
+constexpr unsigned char terminfo_stored_nul = 0x80;
 
 constexpr int highest_function_key = 63;
 // Cursor, editing and the other keys named in terminfo_key_names.
@@ -44,19 +47,3 @@ void add_terminfo_rows(const TerminfoKeys& keys, KeyTable& table);
 // until a byte comes that may start one of them. The entry outlives the
 // table. False when it is no entry.
 bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable& table);
-
-// Finds the entry of term where curses looks ($TERMINFO, ~/.terminfo,
-// $TERMINFO_DIRS, then the system's folders; an empty element of
-// $TERMINFO_DIRS stands for the system's folders) and defers its rows. Only
-// a regular file counts. False when there is none. The entry is kept in one
-// buffer, which the next call takes over: the table takes its rows before.
-bool learn_terminal_keys(const char* term, KeyTable& table);
-
-// The system's folders, in the order they are tried.
-struct TerminfoFolders {
-    const char* const* names;
-    std::size_t count;
-};
-
-// The same with other folders standing for the system's, as the tests need.
-bool learn_terminal_keys(const char* term, KeyTable& table, TerminfoFolders system);

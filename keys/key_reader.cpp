@@ -1,8 +1,8 @@
-#include "platform/posix/keys/key_reader.h"
+#include "keys/key_reader.h"
 
-bool KeyReader::take_no_byte(int got)
+bool KeyReader::take_no_byte(Read got)
 {
-    if (got == end_of_input) {
+    if (got.ended()) {
         if (!keys_.holding())
             return false;
         keys_.release_held();

@@ -1,13 +1,8 @@
-#include "platform/posix/keys/terminfo.h"
+#include "keys/terminfo_entry.h"
 
-#include <cerrno>
+#include "keys/control_sequence.h"
+
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <initializer_list>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -15,12 +10,6 @@ constexpr int legacy_magic = 0432;
 constexpr int wide_numbers_magic = 01036;
 constexpr std::size_t header_size = 12;
 constexpr std::size_t extended_header_size = 10;
-// ncurses writes no bigger entry.
-constexpr std::size_t largest_entry = 32768;
-constexpr unsigned char escape = 0x1b;
-constexpr unsigned char csi_8bit = 0x9b;
-// A NUL cannot be stored in a compiled string: \200 stands for it.
-constexpr unsigned char stored_nul = 0x80;
 constexpr int keys_a_row = 12;
 
 struct NamedKey {
@@ -216,54 +205,6 @@ const ExtendedKey* extended_key(const KeyString& name)
     return low < extended_key_count && extended_keys.keys[low].name == packed ? &extended_keys.keys[low] : nullptr;
 }
 
-// One escape sequence of the CSI or SS3 form: ESC [ or ESC O (or the 8-bit
-// CSI), up to two number parameters, one final byte.
-struct ControlSequence {
-    unsigned char introducer;  // '[' or 'O'
-    unsigned params[2];
-    int param_count;
-    unsigned char final_byte;
-};
-
-bool parse_sequence(const KeyString& text, ControlSequence& sequence)
-{
-    sequence = {};
-    std::size_t i = 0;
-    if (text.length >= 1 && text.bytes[0] == csi_8bit) {
-        sequence.introducer = '[';
-        i = 1;
-    } else if (text.length >= 2 && text.bytes[0] == escape && (text.bytes[1] == '[' || text.bytes[1] == 'O')) {
-        sequence.introducer = text.bytes[1];
-        i = 2;
-    } else {
-        return false;
-    }
-    bool in_param = false;
-    for (; i + 1 < text.length; ++i) {
-        unsigned char const byte = text.bytes[i];
-        if (byte >= '0' && byte <= '9') {
-            if (!in_param) {
-                if (sequence.param_count == 2)
-                    return false;
-                ++sequence.param_count;
-                in_param = true;
-            }
-            unsigned& param = sequence.params[sequence.param_count - 1];
-            param = param * 10 + static_cast<unsigned>(byte - '0');
-            if (param > largest_sequence_parameter)
-                return false;
-        } else if (byte == ';' && in_param) {
-            in_param = false;
-        } else {
-            return false;
-        }
-    }
-    if (i + 1 != text.length)
-        return false;
-    sequence.final_byte = text.bytes[i];
-    return true;
-}
-
 // Where the parts of a compiled entry lie, from its counts. The extended
 // section counts only when it is whole; without it there are no extended
 // strings.
@@ -334,22 +275,40 @@ bool lay_out(const Reader& reader, EntryLayout& layout)
     return true;
 }
 
-// Where standard string index, or extended string i, starts in its table;
-// negative when the entry lacks it.
-int standard_offset(const Reader& reader, const EntryLayout& layout, int index)
-{
-    return index < layout.string_count ? reader.short_at(layout.offsets + 2 * static_cast<std::size_t>(index)) : -1;
-}
+// An entry opened: its bytes and where their parts lie. Every reading of an
+// entry starts here.
+class Entry {
+public:
+    Entry(const unsigned char* bytes, std::size_t size) : reader_(bytes, size), is_entry_(lay_out(reader_, layout_)) {}
 
-int extended_offset(const Reader& reader, const EntryLayout& layout, int i)
-{
-    return reader.short_at(layout.value_offsets + 2 * static_cast<std::size_t>(i));
-}
+    // False when the bytes are no entry, in the legacy or the 32-bit-number format.
+    bool is_entry() const { return is_entry_; }
+    const Reader& reader() const { return reader_; }
+    const EntryLayout& layout() const { return layout_; }
 
-KeyString standard_string(const Reader& reader, const EntryLayout& layout, int index)
-{
-    return reader.string_at(layout.table, layout.table_size, standard_offset(reader, layout, index));
-}
+    // Where standard string index, or extended string i, starts in its
+    // table; negative when the entry lacks it.
+    int standard_offset(int index) const
+    {
+        return index < layout_.string_count ? reader_.short_at(layout_.offsets + 2 * static_cast<std::size_t>(index))
+                                            : -1;
+    }
+
+    int extended_offset(int i) const
+    {
+        return reader_.short_at(layout_.value_offsets + 2 * static_cast<std::size_t>(i));
+    }
+
+    KeyString standard_string(int index) const
+    {
+        return reader_.string_at(layout_.table, layout_.table_size, standard_offset(index));
+    }
+
+private:
+    Reader reader_;
+    EntryLayout layout_{};
+    bool is_entry_;
+};
 
 enum class Numbering { other, modifier_blocks, vt220 };
 
@@ -361,14 +320,14 @@ Numbering numbering_of(const TerminfoKeys& keys)
     const KeyString& f1 = keys.function[1];
     const KeyString& f13 = keys.function[13];
     ControlSequence first, thirteenth;
-    if (!f1.bytes || !f13.bytes || !parse_sequence(f13, thirteenth))
+    if (!f1.bytes || !f13.bytes || !parse_control_sequence(f13.bytes, f13.length, thirteenth))
         return Numbering::other;
-    if (thirteenth.introducer == '[' && thirteenth.param_count == 1 && thirteenth.params[0] == 25
+    if (thirteenth.introducer == csi_introducer && thirteenth.param_count == 1 && thirteenth.params[0] == 25
         && thirteenth.final_byte == '~')
         return Numbering::vt220;
-    if (!parse_sequence(f1, first))
+    if (!parse_control_sequence(f1.bytes, f1.length, first))
         return Numbering::other;
-    bool const letter_block = first.introducer == '[' && thirteenth.introducer == '['
+    bool const letter_block = first.introducer == csi_introducer && thirteenth.introducer == csi_introducer
         && first.param_count == 0 && thirteenth.param_count == 0
         && thirteenth.final_byte == first.final_byte + keys_a_row;
     if (letter_block)
@@ -380,9 +339,9 @@ Numbering numbering_of(const TerminfoKeys& keys)
         return first.param_count == 1 && thirteenth.param_count == 2 && thirteenth.params[0] == first.params[0]
             ? Numbering::modifier_blocks
             : Numbering::other;
-    bool const plain = first.param_count == 0 && first.introducer == 'O';
-    bool const csi_plain = first.param_count == 0 && first.introducer == '[';
-    bool const shifted = thirteenth.param_count == 1 ? thirteenth.introducer == 'O'
+    bool const plain = first.param_count == 0 && first.introducer == ss3_introducer;
+    bool const csi_plain = first.param_count == 0 && first.introducer == csi_introducer;
+    bool const shifted = thirteenth.param_count == 1 ? thirteenth.introducer == ss3_introducer
                                                      : thirteenth.params[0] == 1;
     return (plain || csi_plain) && shifted ? Numbering::modifier_blocks : Numbering::other;
 }
@@ -396,7 +355,7 @@ void add_row(KeyTable& table, const KeyString& text, PcKeyName key, unsigned mod
         return;
     unsigned char sequence[longest_key_sequence];
     for (std::size_t i = 0; i < text.length; ++i)
-        sequence[i] = text.bytes[i] == stored_nul ? 0 : text.bytes[i];
+        sequence[i] = text.bytes[i] == terminfo_stored_nul ? 0 : text.bytes[i];
     table.add(sequence, text.length, key, modifiers);
 }
 
@@ -432,72 +391,6 @@ void add_vt220_numbering(const TerminfoKeys& keys, KeyTable& table)
                 modifier_ctrl | modifier_shift);
 }
 
-// An entry is a regular file. A FIFO under its name would hold the open up,
-// a terminal hand over the user's keys as the entry: the file is opened
-// without waiting and without becoming our terminal, and anything else is
-// passed over for the next place.
-bool read_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size)
-{
-    int const descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct stat status;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(descriptor);
-        return false;
-    }
-    size = 0;
-    while (size < room) {
-        ssize_t const got = read(descriptor, buffer + size, room - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        size += static_cast<std::size_t>(got);
-    }
-    close(descriptor);
-    return size > 0;
-}
-
-unsigned char entry_bytes[largest_entry];
-
-// Tries folder/t/term and folder/74/term (the letter and the hex layouts).
-bool learn_from_folder(const char* folder, std::size_t folder_length, const char* term, KeyTable& table)
-{
-    constexpr char hex_digits[] = "0123456789abcdef";
-    char path[4096];
-    std::size_t const term_length = std::strlen(term);
-    if (folder_length == 0 || folder_length + term_length + 5 > sizeof path)
-        return false;
-    auto const first = static_cast<unsigned char>(term[0]);
-    char const letter[] = {term[0], '\0'};
-    char const hex[] = {hex_digits[first >> 4], hex_digits[first & 15], '\0'};
-    for (const char* subfolder : {letter, hex}) {
-        std::memcpy(path, folder, folder_length);
-        std::size_t length = folder_length;
-        path[length++] = '/';
-        for (const char* c = subfolder; *c; ++c)
-            path[length++] = *c;
-        path[length++] = '/';
-        std::memcpy(path + length, term, term_length + 1);
-        std::size_t size = 0;
-        if (read_file(path, entry_bytes, sizeof entry_bytes, size) && defer_terminfo_rows(entry_bytes, size, table))
-            return true;
-    }
-    return false;
-}
-
-constexpr const char* system_folders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-
-bool learn_from_system(const char* term, KeyTable& table, TerminfoFolders system)
-{
-    for (std::size_t i = 0; i < system.count; ++i) {
-        if (learn_from_folder(system.names[i], std::strlen(system.names[i]), term, table))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 const char* terminfo_key_name(int index)
@@ -510,18 +403,19 @@ const char* terminfo_modified_key_name(int index)
     return index >= 0 && index < modified_key_count ? modified_keys[index].name : nullptr;
 }
 
-bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKeys& keys)
+bool read_terminfo_keys(const unsigned char* bytes, std::size_t size, TerminfoKeys& keys)
 {
     keys = {};
-    Reader const reader(entry, size);
-    EntryLayout layout;
-    if (!lay_out(reader, layout))
+    Entry const entry(bytes, size);
+    if (!entry.is_entry())
         return false;
+    const Reader& reader = entry.reader();
+    const EntryLayout& layout = entry.layout();
     for (int number = 1; number <= highest_function_key; ++number)
-        keys.function[number] = standard_string(reader, layout, function_key_index(number));
+        keys.function[number] = entry.standard_string(function_key_index(number));
     for (int i = 0; i < named_key_count; ++i) {
         if (named_keys[i].standard_index >= 0)
-            keys.named[i] = standard_string(reader, layout, named_keys[i].standard_index);
+            keys.named[i] = entry.standard_string(named_keys[i].standard_index);
     }
     if (layout.ext_strings == 0)
         return true;
@@ -533,7 +427,7 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
     std::size_t const last_nul = reader.last_nul(ext_table, ext_size);
     int last_value = -1;
     for (int i = 0; i < layout.ext_strings && last_nul < ext_size; ++i) {
-        int const offset = extended_offset(reader, layout, i);
+        int const offset = entry.extended_offset(i);
         if (offset > last_value && static_cast<std::size_t>(offset) <= last_nul)
             last_value = offset;
     }
@@ -548,7 +442,7 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
         const ExtendedKey* const key = may_be_wanted(name) ? extended_key(name) : nullptr;
         if (!key)
             continue;
-        KeyString const value = reader.string_at(ext_table, ext_size, extended_offset(reader, layout, i));
+        KeyString const value = reader.string_at(ext_table, ext_size, entry.extended_offset(i));
         if (!value.bytes)
             continue;
         if (key->named >= 0)
@@ -559,22 +453,22 @@ bool read_terminfo_keys(const unsigned char* entry, std::size_t size, TerminfoKe
     return true;
 }
 
-bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable& table)
+bool defer_terminfo_rows(const unsigned char* bytes, std::size_t size, KeyTable& table)
 {
-    Reader const reader(entry, size);
-    EntryLayout layout;
-    if (!lay_out(reader, layout))
+    Entry const entry(bytes, size);
+    if (!entry.is_entry())
         return false;
+    const EntryLayout& layout = entry.layout();
     DeferredRows rows{};
     auto const mark = [&](std::size_t string_table, std::size_t table_size, int offset) {
         if (offset < 0 || static_cast<std::size_t>(offset) >= table_size)
             return;
-        unsigned char const first = entry[string_table + static_cast<std::size_t>(offset)];
+        unsigned char const first = bytes[string_table + static_cast<std::size_t>(offset)];
         if (first != 0)
-            rows.mark(first == stored_nul ? 0 : first);
+            rows.mark(first == terminfo_stored_nul ? 0 : first);
     };
     auto const mark_standard = [&](int index) {
-        mark(layout.table, layout.table_size, standard_offset(reader, layout, index));
+        mark(layout.table, layout.table_size, entry.standard_offset(index));
     };
     for (int number = 1; number <= highest_function_key; ++number)
         mark_standard(function_key_index(number));
@@ -584,13 +478,13 @@ bool defer_terminfo_rows(const unsigned char* entry, std::size_t size, KeyTable&
     }
     // Every extended string, key or not: telling them apart takes longer.
     for (int i = 0; i < layout.ext_strings; ++i)
-        mark(layout.ext_table, layout.ext_size, extended_offset(reader, layout, i));
+        mark(layout.ext_table, layout.ext_size, entry.extended_offset(i));
     rows.add = [](const unsigned char* source, std::size_t source_size, KeyTable& into) {
         TerminfoKeys keys;
         if (read_terminfo_keys(source, source_size, keys))
             add_terminfo_rows(keys, into);
     };
-    rows.source = entry;
+    rows.source = bytes;
     rows.size = size;
     table.defer_rows(rows);
     return true;
@@ -614,41 +508,4 @@ void add_terminfo_rows(const TerminfoKeys& keys, KeyTable& table)
             add_row(table, keys.modified[i][suffix], modified_keys[i].key, modifiers);
         }
     }
-}
-
-bool learn_terminal_keys(const char* term, KeyTable& table)
-{
-    return learn_terminal_keys(term, table, {system_folders, sizeof system_folders / sizeof system_folders[0]});
-}
-
-bool learn_terminal_keys(const char* term, KeyTable& table, TerminfoFolders system)
-{
-    if (!term || !*term || std::strchr(term, '/'))
-        return false;
-    if (const char* own = std::getenv("TERMINFO"); own && *own && learn_from_folder(own, std::strlen(own), term, table))
-        return true;
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        constexpr char own_folder[] = "/.terminfo";
-        char folder[4096];
-        std::size_t const length = std::strlen(home);
-        if (length + sizeof own_folder <= sizeof folder) {
-            std::memcpy(folder, home, length);
-            std::memcpy(folder + length, own_folder, sizeof own_folder);
-            if (learn_from_folder(folder, length + sizeof own_folder - 1, term, table))
-                return true;
-        }
-    }
-    if (const char* folders = std::getenv("TERMINFO_DIRS"); folders) {
-        // Colon-separated; an empty element stands for the system's folders.
-        for (const char* start = folders;;) {
-            const char* end = std::strchr(start, ':');
-            std::size_t const length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
-            if (length == 0 ? learn_from_system(term, table, system) : learn_from_folder(start, length, term, table))
-                return true;
-            if (!end)
-                break;
-            start = end + 1;
-        }
-    }
-    return learn_from_system(term, table, system);
 }

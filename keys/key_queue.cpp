@@ -1,6 +1,4 @@
-#include "platform/hosted/utf8_keys.h"
-
-#include "platform/console.h"
+#include "keys/key_queue.h"
 
 namespace {
 
@@ -11,7 +9,7 @@ void append(KeyRun& run, int key)
 
 } // namespace
 
-KeyRun Utf8Keys::flush()
+KeyRun Utf8Joiner::flush()
 {
     KeyRun run{{}, 0};
     for (std::size_t i = 0; i < held_; ++i)
@@ -20,7 +18,7 @@ KeyRun Utf8Keys::flush()
     return run;
 }
 
-KeyRun Utf8Keys::feed(unsigned char byte)
+KeyRun Utf8Joiner::feed(unsigned char byte, const CharacterKeys& characters)
 {
     KeyRun run{{}, 0};
     if (held_ > 0 && !utf8_is_continuation(byte))
@@ -44,7 +42,7 @@ KeyRun Utf8Keys::feed(unsigned char byte)
     if (utf8_decode(bytes_, held_, character) != held_)
         return flush();
     held_ = 0;
-    append(run, console_character_key(character));
+    append(run, characters.character_key(character));
     return run;
 }
 
@@ -64,18 +62,17 @@ void KeyQueue::release_held()
 
 void KeyQueue::take(const unsigned char* bytes, int count)
 {
-    if (console_is_utf8() && count == 1) {
-        KeyRun const run = joiner_.feed(bytes[0]);
+    if (characters_.joins_utf8() && count == 1) {
+        KeyRun const run = joiner_.feed(bytes[0], characters_);
         put(run.keys, run.count);
         return;
     }
     release_held();
     if (count == 1) {
         // In a single-byte set one byte is one character.
-        put(console_byte_key(bytes[0]));
+        put(characters_.byte_key(bytes[0]));
         return;
     }
     for (int i = 0; i < count; ++i)
         put(bytes[i]);
 }
-

@@ -5,38 +5,11 @@
 // laid out when the program is built.
 #pragma once
 
+#include "keys/pc_keyboard.h"
+
 #include <cstddef>
 
-// The keys a row can give. A key that has a character gives it whatever the
-// modifiers; the others give their PC scan code for the modifiers.
-enum class PcKeyName : unsigned char {
-    up, down, left, right, home, end, page_up, page_down, insert, del, back_tab,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    enter, backspace,
-    // The application keypad's keys, which give the characters printed on them.
-    keypad_first,
-    keypad_last = keypad_first + ('9' - '*'),
-};
-
-constexpr PcKeyName function_key_name(int number)
-{
-    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::f1) + number - 1);
-}
-
-constexpr PcKeyName keypad_key_name(char printed)
-{
-    return static_cast<PcKeyName>(static_cast<int>(PcKeyName::keypad_first) + (printed - '*'));
-}
-
-// xterm's modifier parameter is 1 + a bit set of these.
-constexpr unsigned modifier_shift = 1;
-constexpr unsigned modifier_alt = 2;
-constexpr unsigned modifier_ctrl = 4;
-constexpr unsigned modifier_meta = 8;
-
 constexpr int longest_key_sequence = 10;
-// Sequence parameters stay below this, however many digits come.
-constexpr unsigned largest_sequence_parameter = 9999;
 
 // What a sequence stands for.
 struct KeyRow {
