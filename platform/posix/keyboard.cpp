@@ -103,7 +103,11 @@ Read wait_for_byte(Wait wait)
             use_terminal_erase();
             continue;
         }
-        return got == 0 ? Read::input_ended() : read_failed(errno);
+        // In front, EIO is a terminal whose other end has closed, read
+        // before the system has hung it up (which then reads as the end).
+        if (got == 0 || errno == EIO)
+            return Read::input_ended();
+        return read_failed(errno);
     }
 }
 
