@@ -185,8 +185,12 @@ run_workflow() {
 
 # The load of BUSY=1, ended with this script however it ends.
 load=()
+# Each in a group of its own, so that one kill ends it with what it started.
 stop_load() {
-    [ ${#load[@]} -eq 0 ] || kill "${load[@]}" 2> /dev/null
+    local group
+    for group in "${load[@]}"; do
+        kill -- "-$group" 2> /dev/null
+    done
     wait "${load[@]}" 2> /dev/null
     load=()
     rm -f "$logs/busy-writes"
@@ -194,11 +198,12 @@ stop_load() {
 start_load() {
     local core
     for core in $(seq "$(nproc)"); do
-        (while :; do :; done) &
+        setsid bash -c 'while :; do :; done' &
         load+=($!)
     done
     # Each pass written through to the disk, so that readers wait for it.
-    (while dd if=/dev/zero of="$logs/busy-writes" bs=1M count=64 conv=fsync status=none; do :; done) &
+    setsid bash -c 'while dd if=/dev/zero of="$1" bs=1M count=64 conv=fsync status=none; do :; done' \
+        busy "$logs/busy-writes" &
     load+=($!)
     say "Busy: $(nproc) busy processes and a disk writer run beside the tests"
 }

@@ -130,7 +130,10 @@ class Terminal:
         """Waits for the end; returns the status (negative: killed by that signal)."""
         status = status_or_hung(self.process, TIMEOUT)
         self.modes = termios.tcgetattr(self.master)
-        while select.select([self.master], [], [], 0.05)[0]:
+        # All it wrote, however late: the terminal reads as ended once every
+        # process that had it has gone.
+        deadline = time.monotonic() + TIMEOUT
+        while select.select([self.master], [], [], max(0, deadline - time.monotonic()))[0]:
             try:
                 chunk = os.read(self.master, 1024)
             except OSError:
@@ -401,7 +404,7 @@ def terminfo_places(results):
             env = dict(BYTES, TERM=name, **{k: v.replace("FOLDER", folder) for k, v in settings.items()})
             term = Terminal("4?", env=env)
             term.wait_until_taken()
-            term.type(b"\x1bOt", b"?", pause=0.1)
+            type_and_wait(term, [b"\x1bOt", b"?"], time.monotonic() + TIMEOUT)
             status = term.finish()
         where = ", ".join(f"{k}={v}" for k, v in settings.items())
         check(results, f"entry found through {where} in {place}/",
@@ -691,7 +694,8 @@ def ignored_signals(results):
         term = Terminal("y", ignored=[number])
         term.wait_until_taken()
         deliver(term)
-        # It has seen the signal once it waits again; dead, it never does.
+        # Had it caught the signal, the signal would have woken it: it waits
+        # again only once it is done with it (and dead, never).
         term.waits_for_ever()
         term.type(b"y")
         status = term.finish()
@@ -709,8 +713,10 @@ def other_callers(results):
          lambda t: t.type(b"xy"), ord("y")),
         ("SIGTERM blocked by the caller still ends it", dict(blocked=[signal.SIGTERM]),
          send(signal.SIGTERM), -signal.SIGTERM),
+        # The break comes once every key before it has been read and let go.
         ("an empty list waits for the break key", dict(answers=b""),
-         lambda t: (t.type(b"y \r\x1b[A", pause=0.1), t.type(b"\x03")), -signal.SIGINT),
+         lambda t: (type_and_wait(t, [b"y \r\x1b[A"], time.monotonic() + TIMEOUT), t.waits_for_ever(),
+                    t.type(b"\x03")), -signal.SIGINT),
     ]:
         settings.setdefault("answers", b"y")
         term = Terminal(**settings)
@@ -768,8 +774,7 @@ def stopped_from_outside(results):
     term.process.send_signal(signal.SIGCONT)
     if not term.echo_is(False):
         problems.append("echo not switched off again after SIGCONT")
-    term.type(b"x", pause=0.05)
-    term.type(b"y")
+    type_and_wait(term, [b"x", b"y"], time.monotonic() + TIMEOUT)
     status = term.finish()
     if status != ord("y"):
         problems.append(f"status {status}, expected {ord('y')}")

@@ -20,7 +20,7 @@ constexpr UINT control_c_exit = 0xC000013A;
 constexpr ULONGLONG longest_break_wait_ms = 10000;
 // A break thread that comes and goes between two looks is not seen: a parent
 // that outlives the break, and whose break thread was never seen, is waited
-// for this long after this process heard its own break.
+// for this long after the break was raised.
 constexpr ULONGLONG longest_unseen_wait_ms = 3000;
 constexpr DWORD most_console_processes = 64;
 constexpr DWORD most_parent_threads = 256;
@@ -52,9 +52,12 @@ DWORD parent_id()
 
 bool on_this_console(DWORD process_id)
 {
-    DWORD ids[most_console_processes];
+    DWORD ids[most_console_processes] = {};
     DWORD const count = GetConsoleProcessList(ids, most_console_processes);
-    for (DWORD i = 0; i < count && i < most_console_processes; ++i) {
+    // More than the list holds: it was left empty, so the parent may be there.
+    if (count > most_console_processes)
+        return true;
+    for (DWORD i = 0; i < count; ++i) {
         if (ids[i] == process_id)
             return true;
     }
@@ -139,23 +142,32 @@ void break_console()
 {
     DWORD const parent = parent_id();
     NextThread const next_thread = find_next_thread();
-    HANDLE const process = parent != 0 && next_thread != nullptr && on_this_console(parent)
-                               ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, parent)
-                               : nullptr;
+    HANDLE process = parent != 0 && next_thread != nullptr && on_this_console(parent)
+                         ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, parent)
+                         : nullptr;
+    bool all_known = true;
     if (process != nullptr) {
-        each_thread(next_thread, process, [](HANDLE thread) {
-            if (threads_before.count < most_parent_threads)
+        each_thread(next_thread, process, [&](HANDLE thread) {
+            all_known = threads_before.count < most_parent_threads;
+            if (all_known)
                 threads_before.ids[threads_before.count++] = GetThreadId(thread);
-            return true;
+            return all_known;
         });
     }
+    // Too many threads to tell the break's from the others: not watched.
+    if (!all_known)
+        process = nullptr;
     own_break_heard = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(hear_own_break, TRUE);
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    ULONGLONG const deadline = GetTickCount64() + longest_break_wait_ms;
-    WaitForSingleObject(own_break_heard, time_left(deadline));
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))
+        ExitProcess(control_c_exit);  // no break went round: none to wait for
+    ULONGLONG const now = GetTickCount64();
+    ULONGLONG const deadline = now + longest_break_wait_ms;
+    // The parent is watched from the start: its break thread may come and go
+    // before this process hears its own.
     if (process != nullptr)
-        wait_until_heard(next_thread, process, deadline, GetTickCount64() + longest_unseen_wait_ms);
+        wait_until_heard(next_thread, process, deadline, now + longest_unseen_wait_ms);
+    WaitForSingleObject(own_break_heard, time_left(deadline));
     ExitProcess(control_c_exit);
 }
