@@ -5,11 +5,6 @@
 
 #include <cstddef>
 
-constexpr bool console_converts_text()
-{
-    return false;
-}
-
 // Ends a line whose closing character filled the last column: with a line
 // end, unless standard output is the console, which is on the next row already.
 void console_end_full_row();

@@ -112,11 +112,6 @@ void use_character_set(CharacterSet set)
         shown = ShownCode{};
 }
 
-bool console_converts_text()
-{
-    return character_set != CharacterSet::code_page_437;
-}
-
 std::size_t console_text_columns(const char* text, std::size_t limit)
 {
     std::size_t columns = 0;

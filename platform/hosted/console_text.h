@@ -8,10 +8,6 @@
 
 #include <cstddef>
 
-// True unless the console shows code page 437, where codes and text go out
-// as the bytes they are and every key is a byte.
-bool console_converts_text();
-
 // Ends a line whose closing character filled the last column: with a line
 // end, unless the console has just moved to the next row by itself.
 void console_end_full_row();

@@ -162,7 +162,7 @@ TEST_F(ConsoleText, SingleByteSetShowsCodesAsItsOwnBytes)
 
 TEST_F(ConsoleText, CodePage437LeavesBytesAlone)
 {
-    EXPECT_FALSE(console_converts_text());
+    EXPECT_FALSE(console_character_keys().converts());
     EXPECT_EQ(console_text_columns("h\xC3\xA9llo", 79), 6u);
     console_write_code(186);
     console_write_text("a\x8E\x1B\n", 4);
