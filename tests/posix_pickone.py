@@ -27,7 +27,7 @@ from lib.cases import PICKONE_REDIRECTED, report, skipped, usage
 from lib.groups import chosen
 from lib.job_control import SCENARIOS as JOB_CONTROL_SCENARIOS
 from lib.locales import make_locales, missing_utf8_environment, no_locale_environment
-from lib.panes import (bytes_read, echo_on, process_state, state_becomes, status_or_hung, wait_for_echo,
+from lib.panes import (bytes_read, echo_on, has_read, process_state, state_becomes, status_or_hung, wait_for_echo,
                        wait_for_file, waiting_call, waits_for_ever)
 from lib.waits import growing_pause, wait_until
 
@@ -550,9 +550,7 @@ def type_and_wait(term, writes, deadline):
                     left = left[os.write(term.master, left):]
                 except BlockingIOError:
                     pass
-            if not wait_until(lambda: (read := bytes_read(pid)) is None or read >= target
-                              or term.process.poll() is not None,
-                              deadline - time.monotonic(), pause=growing_pause(0.0001, 0.005)):
+            if not has_read(pid, target, deadline - time.monotonic(), pause=growing_pause(0.0001, 0.005)):
                 return False
         return True
     except OSError:

@@ -57,7 +57,7 @@ esac
 
 # The environment of a step's try number N: the last is the busy one. A
 # FUZZ_SECONDS set here goes to every try, for shorter ones.
-busy_if_last() {
+try_environment() {
     [ -z "${FUZZ_SECONDS:-}" ] || echo "export FUZZ_SECONDS=$((FUZZ_SECONDS)); "
     [ "$1" != "$tries" ] || echo "export BUSY=1; "
 }
@@ -212,7 +212,7 @@ for suite in "${suites[@]}"; do
         base_disk=$step_disk
         step build as_user "$build_command" || true
         added=$step_packages download=$step_fetched time=$step_seconds
-        step "$(try_name test 1)" as_user "$(busy_if_last 1)$test_command" || true
+        step "$(try_name test 1)" as_user "$(try_environment 1)$test_command" || true
         added=$((added + step_packages)) download=$((download + step_fetched))
         summaries+=("$suite, the README's build and test commands:"
             "  +$added packages, $(size "$download") fetched, $(size $((step_disk - base_disk))) of disk,"
@@ -220,7 +220,7 @@ for suite in "${suites[@]}"; do
         # The same command again, in a row: a test that passes only now and
         # then shows here.
         for ((try = 2; try <= tries; ++try)); do
-            step "$(try_name test "$try")" as_user "$(busy_if_last "$try")$test_command" || true
+            step "$(try_name test "$try")" as_user "$(try_environment "$try")$test_command" || true
         done
         # The try that ends the build command, as the newcomer saw it.
         locale_seen=$(as_user 'echo "LANG=${LANG-unset} LC_ALL=${LC_ALL-unset} LC_CTYPE=${LC_CTYPE-unset}"' ||
@@ -252,7 +252,7 @@ for suite in "${suites[@]}"; do
             man -w flank && man -w pickone &&
             bash packaging/all.sh" || true
         for ((try = 1; try <= tries; ++try)); do
-            step "$(try_name ci "$try")" in_root su - -c "cd flank-pickone && $(busy_if_last "$try")bash .ci/run" ||
+            step "$(try_name ci "$try")" in_root su - -c "cd flank-pickone && $(try_environment "$try")bash .ci/run" ||
                 true
         done
     fi

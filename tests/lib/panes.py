@@ -107,3 +107,10 @@ def bytes_read(pid):
             return next(int(line.split()[1]) for line in counts if line.startswith("rchar:"))
     except (OSError, StopIteration):
         return None
+
+
+def has_read(pid, target, timeout, pause=0.001):
+    """Waits until the process has read target bytes in all (bytes_read's
+    count), or has ended; False on time-out."""
+    return wait_until(lambda: (read := bytes_read(pid)) is None or read >= target or gone(pid), timeout,
+                      pause=pause)

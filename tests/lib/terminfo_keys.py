@@ -10,7 +10,7 @@ import subprocess
 import termios
 import time
 
-from .panes import bytes_read, echo_on, waiting_call, waits_for_ever
+from .panes import bytes_read, echo_on, has_read, waiting_call, waits_for_ever
 from .waits import wait_until
 
 # (capability, scan code); the character keys give their character.
@@ -192,8 +192,7 @@ def type_key(program, term, sequence, codes, locale="C", controlling=True):
         target = (bytes_read(process.pid) or 0) + len(sequence)
         os.write(master, sequence)
         # Within the same limit as the wait for the terminal.
-        wait_until(lambda: (read := bytes_read(process.pid)) is None or read >= target, deadline - time.monotonic(),
-                   pause=0.001)
+        has_read(process.pid, target, deadline - time.monotonic())
         if waiting is not None:
             waits_for_ever(process.pid, waiting, TIMEOUT)
         if process.poll() is not None:
