@@ -1,18 +1,26 @@
 #include "keys/key_decoder.h"
 
-#include "keys/control_sequence.h"
-
 namespace {
 
-constexpr unsigned modifiers_from(unsigned param)
+// xterm's modifier parameter: 1 and the modifiers' bits. 1 itself, or
+// anything past every bit, is no key's: a cursor report at row 1 says 1.
+constexpr bool is_modifier_parameter(unsigned param)
 {
-    return param > 1 ? param - 1 : 0;
+    return param >= 2 && param <= 16;
 }
 
 constexpr bool is_control(unsigned char byte)
 {
     return byte < 0x20 || byte >= 0x7f;
 }
+
+// Cursor keys whose modifiers an older form gives without "1;".
+constexpr bool is_cursor_final(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'D') || byte == 'H' || byte == 'F';
+}
+
+constexpr int mouse_report_bytes = 3;
 
 } // namespace
 
@@ -43,30 +51,39 @@ void KeyDecoder::deliver_character(unsigned char byte)
     deliver(pc_character_key(erase_ >= 0 && byte == erase_ ? pc_backspace : byte));
 }
 
-void KeyDecoder::deliver_row(const KeyRow& row, unsigned modifiers)
-{
-    unsigned const all = row.modifiers | modifiers | (alt_ ? modifier_alt : 0);
-    end_sequence();
-    deliver(pc_key(row.key, all));
-}
-
-void KeyDecoder::end_sequence()
-{
-    seen_ = matched_ = 0;
-    matched_row_ = nullptr;
-    alt_ = false;
-    by_syntax_ = false;
-    params_[0] = params_[1] = 0;
-    param_index_ = 0;
-    malformed_ = false;
-}
-
-// No key after all; an Escape held as Alt was a key of its own.
-void KeyDecoder::drop()
+void KeyDecoder::deliver_held_escape()
 {
     if (alt_)
         deliver(pc_character_key(escape));
-    end_sequence();
+}
+
+void KeyDecoder::deliver_row(const KeyRow& row, unsigned modifiers)
+{
+    unsigned const all = row.modifiers | modifiers | (alt_ ? modifier_alt : 0);
+    drop();
+    deliver(pc_key(row.key, all));
+}
+
+// Escape and one byte: Alt with it. An Escape held before is a key alone.
+void KeyDecoder::alt_with(unsigned char byte)
+{
+    deliver_held_escape();
+    drop();
+    deliver(pc_alt_with(byte));
+}
+
+// The sequence is over, and whatever it was, none of its bytes is a key.
+void KeyDecoder::drop()
+{
+    mode_ = Mode::idle;
+    seen_ = matched_ = syntax_over_at_ = 0;
+    matched_row_ = held_row_ = nullptr;
+    framed_ = alt_ = false;
+}
+
+bool KeyDecoder::eight_bit_controls() const
+{
+    return eight_bit_allowed_ && table_->uses_eight_bit_controls();
 }
 
 bool KeyDecoder::feed(unsigned char byte)
@@ -78,23 +95,32 @@ bool KeyDecoder::feed(unsigned char byte)
 
 void KeyDecoder::step(unsigned char byte)
 {
-    if (seen_ == 0)
+    switch (mode_) {
+    case Mode::idle:
         start(byte);
-    else if (by_syntax_)
+        return;
+    case Mode::rows:
+        rows_step(byte);
+        return;
+    case Mode::syntax:
         syntax_step(byte);
-    else
-        sequence_step(byte);
+        return;
+    case Mode::mouse_report:
+        mouse_step(byte);
+        return;
+    }
 }
 
 void KeyDecoder::start(unsigned char byte)
 {
-    if (!table_->starts_row(byte)) {
+    bool const framed = byte == escape || (byte >= 0x80 && seven_bit_introducer(byte) != 0 && eight_bit_controls());
+    if (!framed && !table_->starts_row(byte)) {
         deliver_character(byte);
         return;
     }
     KeyPrefix const rows = table_->first(byte);
     const KeyRow* const row = rows.row();
-    if (!rows.goes_on()) {
+    if (!rows.goes_on() && (row || !framed)) {
         if (row)
             deliver_row(*row, 0);
         else
@@ -104,15 +130,25 @@ void KeyDecoder::start(unsigned char byte)
     bytes_[0] = byte;
     seen_ = 1;
     rows_ = rows;
+    framed_ = framed;
+    if (framed)
+        syntax_.begin(byte, eight_bit_controls());
     if (row) {
         matched_ = 1;
         matched_row_ = row;
     }
+    mode_ = rows.goes_on() ? Mode::rows : Mode::syntax;
 }
 
-void KeyDecoder::sequence_step(unsigned char byte)
+void KeyDecoder::rows_step(unsigned char byte)
 {
     bytes_[seen_++] = byte;
+    SequenceStep syntax = SequenceStep::more;
+    if (framed_ && syntax_over_at_ == 0) {
+        syntax = syntax_.step(byte);
+        if (syntax != SequenceStep::more)
+            syntax_over_at_ = seen_;
+    }
     rows_ = rows_.then(byte);
     bool const longer = seen_ < longest_key_sequence && rows_.goes_on();
     const KeyRow* const row = rows_.row();
@@ -123,14 +159,188 @@ void KeyDecoder::sequence_step(unsigned char byte)
         }
         return;
     }
-    if (row)
+    if (row) {
+        if (syntax == SequenceStep::end && syntax_.is_mouse_report_start()) {
+            held_row_ = row;
+            mode_ = Mode::mouse_report;
+            report_left_ = mouse_report_bytes;
+            report_utf8_tail_ = false;
+            return;
+        }
         deliver_row(*row, 0);
-    else if (matched_ > 0)
+    } else if (matched_ > 0) {
         deliver_match();
-    else if (bytes_[0] == escape)
-        escape_without_row(byte);
-    else
+    } else if (!framed_) {
         give_back();
+    } else if (seen_ == 2 && bytes_[0] == escape) {
+        past_rows(byte);
+    } else if (syntax_over_at_ == 0 || syntax_over_at_ == seen_) {
+        mode_ = Mode::syntax;
+        syntax_over_at_ = 0;
+        after_syntax(syntax, byte);
+    } else if (is_control(byte)) {
+        // Not part of any sequence: drop what came so far, keep the key.
+        drop();
+        step(byte);
+    } else {
+        // Rows kept it open past its end: dropped whole.
+        drop();
+    }
+}
+
+// Escape and a byte no row goes on from.
+void KeyDecoder::past_rows(unsigned char byte)
+{
+    if (table_->starts_row(byte) || (byte >= 0x80 && seven_bit_introducer(byte) != 0 && eight_bit_controls())) {
+        // Escape before a key's own sequence: Alt with that key.
+        deliver_held_escape();
+        drop();
+        alt_ = true;
+        start(byte);
+        if (mode_ == Mode::idle)
+            alt_ = false;
+        return;
+    }
+    if (syntax_over_at_ == 0) {
+        // An intermediate or a control string's introducer: more may follow.
+        mode_ = Mode::syntax;
+        return;
+    }
+    alt_with(byte);
+}
+
+void KeyDecoder::syntax_step(unsigned char byte)
+{
+    after_syntax(syntax_.step(byte), byte);
+}
+
+void KeyDecoder::after_syntax(SequenceStep step, unsigned char byte)
+{
+    switch (step) {
+    case SequenceStep::more:
+        return;
+    case SequenceStep::end:
+        finish_by_syntax();
+        return;
+    case SequenceStep::cut:
+        // Not part of any sequence: drop what came so far, keep the key.
+        drop();
+        this->step(byte);
+        return;
+    case SequenceStep::escape_then_byte:
+        if (unsigned char const lone = syntax_.lone_byte())
+            alt_with(lone);
+        drop();
+        start(escape);
+        this->step(byte);
+        return;
+    }
+}
+
+// "ESC [ 1 ; m X", "ESC [ m X" for cursor keys, "ESC [ n ; m ~", the older
+// "ESC O m X", and rxvt's "ESC [ n ^" (Ctrl), "$" (Shift) and "@" (both):
+// the row of the key alone, with the modifiers. Anything else is dropped.
+void KeyDecoder::finish_by_syntax()
+{
+    if (syntax_.is_mouse_report_start()) {
+        mode_ = Mode::mouse_report;
+        report_left_ = mouse_report_bytes;
+        report_utf8_tail_ = false;
+        return;
+    }
+    if (!syntax_.is_key_form()) {
+        drop();
+        return;
+    }
+    bool const csi = syntax_.introducer() == csi_introducer;
+    int const count = syntax_.param_count();
+    unsigned const number = syntax_.param(0);
+    unsigned char const final_byte = syntax_.final_byte();
+    unsigned modifier_param = 0;
+    unsigned char plain[longest_key_sequence] = {escape, csi_introducer};
+    std::size_t length = 2;
+    const KeyRow* row = nullptr;
+    bool const rxvt = final_byte == '^' || final_byte == '$' || final_byte == '@';
+    if (csi && (final_byte == '~' || rxvt)) {
+        if (count == 2 && !rxvt)
+            modifier_param = syntax_.param(1);
+        else if (count == 1 && final_byte == '^')
+            modifier_param = 1 + modifier_ctrl;
+        else if (count == 1 && final_byte == '$')
+            modifier_param = 1 + modifier_shift;
+        else if (count == 1 && final_byte == '@')
+            modifier_param = 1 + (modifier_ctrl | modifier_shift);
+        else if (count != 1)
+            modifier_param = ~0U;
+        char digits[4];
+        int digit_count = 0;
+        for (unsigned n = number; n > 0 || digit_count == 0; n /= 10)
+            digits[digit_count++] = static_cast<char>('0' + n % 10);
+        while (digit_count > 0)
+            plain[length++] = static_cast<unsigned char>(digits[--digit_count]);
+        plain[length++] = '~';
+    } else if (count == 2 && number <= 1) {
+        modifier_param = syntax_.param(1);
+    } else if (count == 1 && (!csi || is_cursor_final(final_byte))) {
+        modifier_param = number;
+    } else {
+        modifier_param = ~0U;
+    }
+    if (modifier_param != 0 && !is_modifier_parameter(modifier_param)) {
+        drop();
+        return;
+    }
+    unsigned const modifiers = modifier_param != 0 ? modifier_param - 1 : 0;
+    if (plain[length - 1] == '~') {
+        row = table_->find(plain, length);
+    } else {
+        plain[1] = ss3_introducer;
+        plain[2] = final_byte;
+        row = table_->find(plain, 3);
+        plain[1] = csi_introducer;
+        if (!row)
+            row = table_->find(plain, 3);
+    }
+    if (row)
+        deliver_row(*row, modifiers);
+    else
+        drop();
+}
+
+// X10 and UTF-8 mouse reports: three bytes from 0x20 up after "ESC [ M",
+// each of them in UTF-8 maybe two.
+void KeyDecoder::mouse_step(unsigned char byte)
+{
+    if (byte < 0x20) {
+        // No report after all: "ESC [ M" ended where this began.
+        end_mouse_report();
+        step(byte);
+        return;
+    }
+    if (report_utf8_tail_ && utf8_is_continuation(byte)) {
+        report_utf8_tail_ = false;
+        if (report_left_ == 0)
+            drop();
+        return;
+    }
+    if (report_left_ == 0) {
+        drop();
+        step(byte);
+        return;
+    }
+    report_utf8_tail_ = byte >= 0xc2 && byte <= 0xdf;
+    --report_left_;
+    if (report_left_ == 0 && !report_utf8_tail_)
+        drop();
+}
+
+// Where nothing came after "ESC [ M", it was a key's row (st's Ctrl-Delete).
+void KeyDecoder::end_mouse_report()
+{
+    if (report_left_ == mouse_report_bytes && held_row_)
+        deliver_row(*held_row_, 0);
+    else
+        drop();
 }
 
 // The longest row that matched, then what followed it, as new keys.
@@ -155,161 +365,38 @@ void KeyDecoder::give_back()
         rest[i] = bytes_[1 + i];
     unsigned char const first = bytes_[0];
     bool const alt = alt_;
-    end_sequence();
+    drop();
     if (!alt)
         deliver_character(first);
     for (int i = 0; i < count; ++i)
         step(rest[i]);
 }
 
-void KeyDecoder::escape_without_row(unsigned char byte)
-{
-    if (seen_ == 2) {
-        if (table_->starts_row(byte)) {
-            // Escape before a key's own sequence: Alt with that key.
-            if (alt_)
-                deliver(pc_character_key(escape));
-            end_sequence();
-            alt_ = true;
-            start(byte);
-            if (seen_ == 0)
-                alt_ = false;
-            return;
-        }
-        PcKeyBytes const key = pc_alt_with(byte);
-        drop();
-        deliver(key);
-        return;
-    }
-    if (is_control(byte)) {
-        // Not part of any sequence: drop what came so far, keep the key.
-        drop();
-        step(byte);
-        return;
-    }
-    if (bytes_[1] != csi_introducer && bytes_[1] != ss3_introducer) {
-        drop();
-        return;
-    }
-    // A CSI or SS3 sequence that no row holds: its parameters may be
-    // modifiers of a key that one does.
-    by_syntax_ = true;
-    for (int i = 2; i + 1 < seen_; ++i) {
-        if (take_syntax(bytes_[i]) != Syntax::more) {
-            // Rows kept it open past its end: dropped whole.
-            drop();
-            return;
-        }
-    }
-    syntax_step(byte);
-}
-
-KeyDecoder::Syntax KeyDecoder::take_syntax(unsigned char byte)
-{
-    if (is_control(byte))
-        return Syntax::cut;
-    if (byte >= '0' && byte <= '9') {
-        unsigned& param = params_[param_index_];
-        param = param * 10 + static_cast<unsigned>(byte - '0');
-        if (param > largest_sequence_parameter)
-            param = largest_sequence_parameter;
-        return Syntax::more;
-    }
-    if (byte == ';') {
-        if (param_index_ == 1)
-            malformed_ = true;
-        else
-            param_index_ = 1;
-        return Syntax::more;
-    }
-    // rxvt ends Shift-modified keys with '$', otherwise an intermediate byte.
-    if (byte == '$' && bytes_[1] == csi_introducer)
-        return Syntax::final;
-    if (byte < 0x40) {
-        // Private markers and intermediates: no key of ours uses them.
-        malformed_ = true;
-        return Syntax::more;
-    }
-    return Syntax::final;
-}
-
-void KeyDecoder::syntax_step(unsigned char byte)
-{
-    switch (take_syntax(byte)) {
-    case Syntax::more:
-        return;
-    case Syntax::cut:
-        // Not part of any sequence: drop what came so far, keep the key.
-        drop();
-        step(byte);
-        return;
-    case Syntax::final:
-        finish_by_syntax(byte);
-        return;
-    }
-}
-
-// "ESC [ 1 ; m X", "ESC [ n ; m ~", the older "ESC O m X", and rxvt's
-// "ESC [ n ^" (Ctrl), "$" (Shift) and "@" (both): the row of the key alone,
-// with the modifiers.
-void KeyDecoder::finish_by_syntax(unsigned char final_byte)
-{
-    bool const csi = bytes_[1] == csi_introducer;
-    if (malformed_) {
-        drop();
-        return;
-    }
-    unsigned modifiers = modifiers_from(param_index_ == 1 ? params_[1] : csi ? 0 : params_[0]);
-    unsigned char plain[longest_key_sequence] = {escape, csi_introducer};
-    std::size_t length = 2;
-    const KeyRow* row = nullptr;
-    bool const numbered = final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@';
-    if (csi && numbered) {
-        if (final_byte == '^')
-            modifiers = modifier_ctrl;
-        else if (final_byte == '$')
-            modifiers = modifier_shift;
-        else if (final_byte == '@')
-            modifiers = modifier_ctrl | modifier_shift;
-        char digits[4];
-        int count = 0;
-        for (unsigned number = params_[0]; number > 0 || count == 0; number /= 10)
-            digits[count++] = static_cast<char>('0' + number % 10);
-        while (count > 0)
-            plain[length++] = static_cast<unsigned char>(digits[--count]);
-        plain[length++] = '~';
-        row = table_->find(plain, length);
-    } else if (!csi || params_[0] <= 1) {
-        plain[1] = ss3_introducer;
-        plain[2] = final_byte;
-        row = table_->find(plain, 3);
-        plain[1] = csi_introducer;
-        if (!row)
-            row = table_->find(plain, 3);
-    }
-    if (row)
-        deliver_row(*row, modifiers);
-    else
-        drop();
-}
-
 void KeyDecoder::time_out()
 {
-    while (seen_ > 0) {
-        if (by_syntax_) {
-            drop();
+    while (pending()) {
+        if (mode_ == Mode::mouse_report) {
+            end_mouse_report();
+        } else if (mode_ == Mode::syntax) {
+            bool const at_escape = syntax_.in_string_escape();
+            if (unsigned char const lone = syntax_.lone_byte())
+                alt_with(lone);
+            else
+                drop();
+            // A string cut short by a pause: the Escape that came last is a key.
+            if (at_escape)
+                start(escape);
         } else if (matched_ > 0) {
             deliver_match();
-        } else if (bytes_[0] != escape) {
+        } else if (!framed_) {
             give_back();
-        } else if (seen_ == 1) {
+        } else if (seen_ == 1 && bytes_[0] == escape) {
+            deliver_held_escape();
             drop();
             deliver(pc_character_key(escape));
-        } else if (seen_ == 2) {
+        } else if (seen_ == 2 && bytes_[0] == escape) {
             // ESC O alone is Alt+Shift+O.
-            PcKeyBytes const key = pc_alt_with(bytes_[1]);
-            drop();
-            deliver(key);
+            alt_with(bytes_[1]);
         } else {
             drop();
         }

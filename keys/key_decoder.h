@@ -6,9 +6,12 @@
 // The sequences come from one table: the rows the terminal's own description
 // gives, then the built-in rows; each byte narrows down the rows that may
 // still match. The decoder adds what no table can list: xterm's modifier
-// parameters, and Escape before a key as Alt with it.
+// parameters, and Escape before a key as Alt with it. Whatever else comes
+// framed as a sequence (a terminal's reply, a control string, a mouse
+// report) is read to its end and dropped whole, with any Alt before it.
 #pragma once
 
+#include "keys/control_sequence.h"
 #include "keys/key_queue.h"
 #include "keys/key_table.h"
 #include "keys/pc_keyboard.h"
@@ -32,51 +35,74 @@ public:
     }
 
     void set_erase(int erase) { erase_ = erase; }
+    // Whether a byte from 0x80 up may be a C1 control, where the terminal's
+    // entry sends them so: not where such bytes are parts of characters.
+    constexpr void allow_eight_bit_controls(bool allow) { eight_bit_allowed_ = allow; }
 
     // Takes one byte and puts the keys it completes in the queue. False when
     // it completed none and none is under way: the byte was swallowed.
     bool feed(unsigned char byte);
     // Called when no byte followed within the wait while pending().
     void time_out();
-    bool pending() const { return seen_ > 0; }
+    bool pending() const { return mode_ != Mode::idle; }
 
 private:
-    enum class Syntax : unsigned char { more, final, cut };
+    enum class Mode : unsigned char {
+        idle,
+        // The bytes so far start rows of the table.
+        rows,
+        // Past every row: a sequence or string read to its end by syntax.
+        syntax,
+        // The three bytes of a mouse report after "ESC [ M".
+        mouse_report,
+    };
 
     void step(unsigned char byte);
     void start(unsigned char byte);
-    void sequence_step(unsigned char byte);
-    void escape_without_row(unsigned char byte);
+    void rows_step(unsigned char byte);
+    void past_rows(unsigned char byte);
+    void syntax_step(unsigned char byte);
+    void after_syntax(SequenceStep step, unsigned char byte);
+    void mouse_step(unsigned char byte);
+    void end_mouse_report();
+    void finish_by_syntax();
+    void alt_with(unsigned char byte);
     void deliver_match();
     void give_back();
-    Syntax take_syntax(unsigned char byte);
-    void syntax_step(unsigned char byte);
-    void finish_by_syntax(unsigned char final_byte);
     void deliver_row(const KeyRow& row, unsigned modifiers);
     void deliver_character(unsigned char byte);
+    void deliver_held_escape();
     void deliver(PcKeyBytes key);
     void drop();
-    void end_sequence();
+    bool eight_bit_controls() const;
 
     // Laid out widest first: the program's one decoder is part of its file.
     const KeyTable* table_;
     KeyQueue* keys_;
-    // The rows that may still match the sequence so far, and the longest
-    // row that matched a start of it, when rows go on further.
+    // The rows that may still match the sequence so far, the longest row
+    // that matched a start of it when rows go on further, and a row held
+    // until its bytes turn out not to start a mouse report.
     KeyPrefix rows_;
     const KeyRow* matched_row_ = nullptr;
+    const KeyRow* held_row_ = nullptr;
     int erase_;
     // The sequence so far, while rows may still match it.
     int seen_ = 0;
     int matched_ = 0;
-    int param_index_ = 0;
-    unsigned params_[2] = {0, 0};
+    // Where the syntax ended or cut the sequence while rows went on; 0: not.
+    int syntax_over_at_ = 0;
+    SequenceReader syntax_;
     unsigned char bytes_[longest_key_sequence] = {};
-    // An Escape before the sequence: Alt, unless what follows is no key.
+    Mode mode_ = Mode::idle;
+    // Read by syntax too: it began with Escape or a C1 control.
+    bool framed_ = false;
+    // An Escape before the sequence: Alt, and dropped with it when it is no key.
     bool alt_ = false;
-    // Past every row: a CSI or SS3 sequence read by its syntax alone.
-    bool by_syntax_ = false;
-    bool malformed_ = false;
+    bool eight_bit_allowed_ = true;
+    // A mouse report's bytes still to come, and whether the last one began
+    // a character of two bytes (the UTF-8 form of far positions).
+    unsigned char report_left_ = 0;
+    bool report_utf8_tail_ = false;
     // Whether the byte being fed gave a key.
     bool delivered_ = false;
 };

@@ -22,13 +22,18 @@ public:
     constexpr KeyReader(KeyTable& table, CharacterKeys characters)
         : table_(&table), keys_(characters), decoder_(table, keys_)
     {
+        decoder_.allow_eight_bit_controls(!characters.joins_utf8());
     }
     // The decoder delivers into this reader's own queue.
     KeyReader(const KeyReader&) = delete;
     KeyReader& operator=(const KeyReader&) = delete;
 
     // The console's character set, where it is learned after we are made.
-    void set_characters(CharacterKeys characters) { keys_.set_characters(characters); }
+    void set_characters(CharacterKeys characters)
+    {
+        keys_.set_characters(characters);
+        decoder_.allow_eight_bit_controls(!characters.joins_utf8());
+    }
 
     // From now on the bytes are a terminal's, and a sequence's next byte is
     // waited for sequence_wait milliseconds.

@@ -5,6 +5,7 @@
 // laid out when the program is built.
 #pragma once
 
+#include "keys/control_sequence.h"
 #include "keys/pc_keyboard.h"
 
 #include <cstddef>
@@ -171,6 +172,12 @@ public:
 
     // Whether any row starts with byte: most bytes typed are characters.
     bool starts_row(unsigned char byte) const { return (own_.first[byte] | built_in_first()[byte]) != 0; }
+    // Whether the terminal's rows send CSI or SS3 as one byte, deferred or not.
+    bool uses_eight_bit_controls() const
+    {
+        return starts_row(csi_8bit) || starts_row(ss3_8bit)
+            || (deferred_.add && (deferred_.starts(csi_8bit) || deferred_.starts(ss3_8bit)));
+    }
     const KeyRow* find(const unsigned char* sequence, std::size_t length) const;
     // Whether a row is longer than sequence and starts with it.
     bool extends(const unsigned char* sequence, std::size_t length) const;

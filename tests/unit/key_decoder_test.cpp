@@ -1,4 +1,5 @@
 #include "keys/key_decoder.h"
+#include "platform/code_page_437.h"
 #include "platform/posix/terminal.h"
 #include "tests/unit/typed_keys.h"
 
@@ -98,7 +99,8 @@ const DecoderCase decoder_cases[] = {
 
     {"Escape before a sequence is Alt with its key",
      {"\x1b\x1b[11~\x1b\x1b[7~\x1b\x1b[A\x1b\x1bOB\x1b\x1b[5~"}, {0, 104, 0, 151, 0, 152, 0, 160, 0, 153}},
-    {"Escape before a sequence of no key is an Escape", {"\x1b\x1b[99~"}, {27}},
+    {"Escape before a sequence of no key goes with it",
+     {"\x1b\x1b[99~\x1b\x1b[E\x1b\x1b[<0;1;1M\x1b\x1b]11;rgb:0/0/0\x07" "b"}, {'b'}},
     {"Escape before a letter after an Escape", {"\x1b\x1bx"}, {27, 0, 45}},
     {"three Escapes", {"\x1b\x1b\x1b"}, {27, 27, 27}},
     {"Alt with keypad Enter is swallowed", {"\x1b\x1bOM" "b"}, {'b'}},
@@ -122,8 +124,68 @@ const DecoderCase decoder_cases[] = {
     // 2^32 + 3 would wrap round to Delete's number.
     {"huge parameters stay bounded", {"\x1b[99999999999999999999~x\x1b[4294967299~y"}, {'x', 'y'}},
     {"a row's start that goes wrong is dropped whole", {"\x1b[[x\x1b[2Kx" "b"}, {0, 83, 'x', 'b'}},
-    {"CSI letters with a number are no cursor keys", {"\x1b[3J\x1b[5A" "b"}, {'b'}},
+    {"CSI letters with a number are no other keys", {"\x1b[3J\x1b[5P\x1b[5Z\x1b[1A\x1b[17A" "b"}, {'b'}},
+    // Older tmux, and xterm with modifyCursorKeys at 1.
+    {"cursor keys with modifiers and no 1;", {"\x1b[5A\x1b[5B\x1b[5C\x1b[5D\x1b[2D\x1b[3H\x1b[5F"},
+     {0, 141, 0, 145, 0, 116, 0, 115, 0, 75, 0, 151, 0, 117}},
+    {"modifiers past every bit are none", {"\x1b[1;17A\x1b[5;1~\x1b[15;99~\x1bO1P" "b"}, {'b'}},
+    {"rxvt's endings take one number", {"\x1b[2;5$", "\x1b[?2$", "\x1b[2$"}, {0, 82}},
+
+    {"st's Ctrl-Delete alone, then a key", {"\x1b[M", "y"}, {0, 147, 'y'}},
+    {"Alt with a string's introducer alone", {"\x1bP", "\x1bX", "\x1b]", "\x1b_", "\x1b^", "b"}, {0, 25, 0, 45, 'b'}},
+    {"Alt with an intermediate alone", {"\x1b(", "\x1b ", "b"}, {'b'}},
+    {"a string that never ends ends at a pause", {"\x1b]11;rgb:00", "y\x1bPq#0", "y"}, {'y', 'y'}},
+    {"a pause after Escape in a string leaves the Escape", {"\x1b]0;x\x1b", "y"}, {27, 'y'}},
+    {"an Escape in a string that is no ST starts a sequence", {"\x1b]0;title\x1b[A\x1bPx\x1bq"}, {0, 72, 0, 16}},
+    {"a mouse report cut short by a control", {"\x1b[M !\r\x1b[M\r"}, {13, 0, 147, 13}},
+    {"escape sequences with intermediates", {"\x1b(B\x1b#8\x1b%G" "b"}, {'b'}},
 };
+
+// What terminals send besides keys, as their documentation gives it: each
+// is read whole and gives nothing, before or after a key, whatever its
+// bytes spell.
+const DecoderCase reply_cases[] = {
+    {"DECRPM mode reports", {"\x1b[?2026;2$y\x1b[?1;2$y\x1b[4;1$y" "b"}, {'b'}},
+    {"OSC colour reports, BEL and ST", {"\x1b]11;rgb:0000/0000/0000\x07\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "b"}, {'b'}},
+    {"DECRQSS and XTVERSION", {"\x1bP1$r0;1m\x1b\\\x1bP>|XTerm(388)\x1b\\" "b"}, {'b'}},
+    {"APC, PM and SOS strings", {"\x1b_Gi=1;OK\x1b\\\x1b^privacy\x1b\\\x1bXyes\x1b\\" "b"}, {'b'}},
+    {"X10 mouse reports", {"\x1b[M !!\x1b[M#yY\x1b[M`\x7f\xff" "b"}, {'b'}},
+    {"UTF-8 mouse reports", {"\x1b[M \xc2\x80!\x1b[M#y\xc3\xbf" "b"}, {'b'}},
+    {"SGR and urxvt mouse reports", {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<64;200;100M\x1b[32;10;5M" "b"}, {'b'}},
+    {"focus in and out", {"\x1b[I\x1b[O" "b"}, {'b'}},
+    {"bracketed paste markers", {"\x1b[200~\x1b[201~" "b"}, {'b'}},
+    {"cursor position reports", {"\x1b[24;80R\x1b[1;1R\x1b[R\x1b[?24;80;1R" "b"}, {'b'}},
+    {"device attributes and status", {"\x1b[?62;22c\x1b[>1;10;0c\x1bP!|00000000\x1b\\\x1b[0n" "b"}, {'b'}},
+    {"kitty keyboard flags", {"\x1b[?1u\x1b[?0u" "b"}, {'b'}},
+    {"window reports", {"\x1b[8;24;80t\x1b[4;600;800t\x1b[t" "b"}, {'b'}},
+    {"each before a key at once", {"\x1b]11;rgb:0/0/0\x1b\\y\x1b[?1;2$yn\x1b[M !!Y"}, {'y', 'n', 'Y'}},
+    {"a reply cut into pieces by pauses is dropped piece by piece", {"\x1b[?1;", "\x1b[4;1$", "b"}, {'b'}},
+};
+
+// However long, a sequence or string is dropped whole.
+TEST(TerminalReplies, LongOnesAreDroppedWhole)
+{
+    std::string csi = "\x1b[";
+    for (int i = 0; i < 1000; ++i)
+        csi += "65;";
+    std::string const osc = "\x1b]52;c;" + std::string(100000, 'y') + "\x07";
+    EXPECT_EQ(decode({csi + "y" + osc + "b"}), (std::vector<int>{'b'}));
+}
+
+// A terminal whose entry sends CSI as one byte sends the other C1 controls
+// so too; where the bytes make UTF-8 characters they are characters.
+TEST(TerminalReplies, EightBitControlsWhereTheEntrySendsThem)
+{
+    KeyTable table;
+    EXPECT_TRUE(table.add(reinterpret_cast<const unsigned char*>("\x9b" "A"), 2, PcKeyName::up, 0));
+    table.use_built_in_rows();
+    std::vector<std::string> const typed{"\x9b" "A\x9d" "11;rgb:0/0/0\x9c\x9b?1;2cy\x90" "1$r\x9c\x1b]0;x\x9c" "b"};
+    EXPECT_EQ(typed_keys(table, typed, erase_character), (std::vector<int>{0, 72, 'y', 'b'}));
+    CharacterKeys const utf8(CharacterSet::utf8, code_page_437_code);
+    EXPECT_EQ(typed_keys(table, {"\xd1\x9d\xd1\x90y"}, erase_character, utf8),
+              (std::vector<int>{first_character_key + 0x45d, first_character_key + 0x450, 'y'}));
+    EXPECT_EQ(typed_keys(built_in_table(), {"\x9d" "b"}, erase_character), (std::vector<int>{0x9d, 'b'}));
+}
 
 void PrintTo(const DecoderCase& c, std::ostream* out)
 {
@@ -138,6 +200,7 @@ TEST_P(DecodeKeys, GivesDosKeyBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodeKeys, testing::ValuesIn(decoder_cases));
+INSTANTIATE_TEST_SUITE_P(Replies, DecodeKeys, testing::ValuesIn(reply_cases));
 
 // Alt with a letter gives the letter key's scan code, numbered along the
 // PC keyboard's rows; in either case.

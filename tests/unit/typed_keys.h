@@ -37,10 +37,11 @@ private:
 // The keys a terminal with table's rows gives for chunks, the wait running
 // out after each; erase is the terminal's erase character. A copy of the
 // table, which takes its deferred rows as the program's would. The terminal
-// shows code page 437, bytes as they stand.
-inline std::vector<int> typed_keys(KeyTable table, const std::vector<std::string>& chunks, int erase)
+// shows code page 437, bytes as they stand, unless characters says else.
+inline std::vector<int> typed_keys(KeyTable table, const std::vector<std::string>& chunks, int erase,
+                                   CharacterKeys characters = CharacterKeys())
 {
-    KeyReader reader(table, CharacterKeys());
+    KeyReader reader(table, characters);
     reader.decode_terminal(sequence_wait_ms);
     reader.set_erase(erase);
     TypedChunks typed(chunks);
