@@ -170,6 +170,9 @@ KEY_CASES = [
     ("more keys than the queue holds at once", "y", [b"aaaaaaaaaaay"], ord("y")),
     ("UTF-8 bytes stay bytes at a byte terminal", b"\xc3", [b"\xc3\xa9"], 0xC3),
     ("Alt with a high byte drops no key after it", b"\xba", [b"\x1b\xe9\xba"], 186),
+    ("Ctrl-Up in the form without 1;", b"\x8d", [b"\x1b[5A"], 141),
+    ("Shift-Left in the form without 1;", "K", [b"\x1b[2D"], 75),
+    ("st's Ctrl-Delete with nothing after it", b"\x93", [b"\x1b[M"], 147),
 ]
 
 
@@ -338,6 +341,65 @@ def key_cases(results):
         if not term.restored():
             problems.append("terminal modes not restored")
         check(results, name, problems)
+
+
+# What terminals send besides keys, as their documentation gives it: the
+# replies a program that asked and ended first leaves to the next reader,
+# and the reports a mode left on sends.
+REPLY_CASES = [
+    ("DECRPM private mode report", b"\x1b[?2026;2$y"),
+    ("DECRPM ANSI mode report", b"\x1b[4;1$y"),
+    ("OSC colour report ended by ST", b"\x1b]11;rgb:0000/0000/0000\x1b\\"),
+    ("OSC colour report ended by BEL", b"\x1b]10;rgb:ffff/ffff/ffff\x07"),
+    ("DECRQSS reply", b"\x1bP1$r0;1m\x1b\\"),
+    ("XTVERSION reply", b"\x1bP>|XTerm(388)\x1b\\"),
+    ("DA3 reply", b"\x1bP!|00000000\x1b\\"),
+    ("APC graphics reply", b"\x1b_Gi=31;OK\x1b\\"),
+    ("PM string", b"\x1b^note\x1b\\"),
+    ("SOS string", b"\x1bXyes\x1b\\"),
+    ("X10 mouse press", b"\x1b[M !!"),
+    ("X10 mouse press whose bytes spell a key", b"\x1b[M#yY"),
+    ("UTF-8 mouse report far right", b"\x1b[M \xc2\x80!"),
+    ("SGR mouse press and release", b"\x1b[<0;10;5M\x1b[<0;10;5m"),
+    ("urxvt mouse report", b"\x1b[32;10;5M"),
+    ("focus in and out", b"\x1b[I\x1b[O"),
+    ("bracketed paste markers", b"\x1b[200~\x1b[201~"),
+    ("cursor position report", b"\x1b[24;80R"),
+    ("cursor position report at the top left", b"\x1b[1;1R"),
+    ("cursor position report with no parameters", b"\x1b[R"),
+    ("DA1 reply", b"\x1b[?62;22c"),
+    ("DA2 reply", b"\x1b[>1;10;0c"),
+    ("DSR reply", b"\x1b[0n"),
+    ("kitty keyboard flags", b"\x1b[?1u"),
+    ("window size report", b"\x1b[8;24;80t"),
+    ("bare CSI t", b"\x1b[t"),
+    ("Alt before a sequence of no key", b"\x1b\x1b[E"),
+]
+# Every printable byte, and Escape, which a reply's own could leak.
+EVERY_PRINTABLE = bytes(range(0x20, 0x7F)) + b"\x1b"
+# No byte of a reply, nor a scan code any key here could give.
+REPLY_ANSWER = b"&"
+REPLY_TERMINALS = [("no TERM", BYTES), ("UTF-8", UTF8), ("xterm-256color", dict(BYTES, TERM="xterm-256color"))]
+
+
+def terminal_replies(results):
+    """Each reply between wrong keys and before the answer, with every
+    printable byte listed: the answer is the first status. With only the
+    reply's own characters listed, the reply never answers, and a key typed
+    after it still does."""
+    for terminal, env in REPLY_TERMINALS:
+        for name, reply in REPLY_CASES:
+            own = bytes(sorted({byte for byte in reply if 0x20 <= byte < 0x7F}))
+            for answers, writes, expected in [
+                    (EVERY_PRINTABLE, [b"\x01", reply, b"\x02" + reply + REPLY_ANSWER], REPLY_ANSWER[0]),
+                    (own, [reply, reply + reply, WAIT_RUNS_OUT, own[-1:]], own[-1])]:
+                term = Terminal(answers, env=env)
+                term.wait_until_taken()
+                type_and_wait(term, writes, time.monotonic() + TIMEOUT)
+                status = term.finish()
+                problems = [] if status == expected else [f"status {status}, expected {expected}"]
+                listed = "every printable byte" if answers is EVERY_PRINTABLE else "its own characters"
+                check(results, f"{name}, {terminal}, {listed} listed", problems)
 
 
 # Every key with a PC meaning in each of these entries, as the installed
@@ -1042,7 +1104,7 @@ def usage_screen(results):
 
 # Each adds its checks to the results (tests/lib/groups.py).
 GROUPS = [
-    usage_screen, key_cases, character_cases, terminfo_entries, terminfo_places, sessions, typed_ahead,
+    usage_screen, key_cases, character_cases, terminal_replies, terminfo_entries, terminfo_places, sessions, typed_ahead,
     signal_cases, ignored_signals, other_callers, terminal_gone, job_control_scenarios, stopped_from_outside,
     time_limits, job_control, killed_while_stopped, redirected,
 ]

@@ -9,10 +9,17 @@
 // table's own rows answer every look-up as a plain list of them would. The
 // loop's table defers its rows, as the program's does with a terminal's
 // entry, and gives the keys that a table with them from the start gives.
+//
+// The same input read again as what a terminal sends: typed characters
+// among replies, control strings, mouse reports and other sequences, made
+// whole by their syntax, with pauses between. Not one byte of those comes
+// out as a key: the keys are the typed characters, in order, with only key
+// codes (0 and a scan code) between them.
 
 #include "keys/character_keys.h"
 #include "keys/key_reader.h"
 #include "platform/code_page_437.h"
+#include "tests/unit/typed_keys.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -247,6 +254,175 @@ void add_deferred_rows(const unsigned char* source, std::size_t size, KeyTable& 
     read_rows(source, size, table, again);
 }
 
+// SS3 and these are the application keypad's Enter and characters.
+bool is_keypad_final(unsigned char byte)
+{
+    return byte == 'M' || (byte >= 'j' && byte <= 'y');
+}
+
+// Reads the input as a terminal's output, a piece at a time.
+class TerminalOutput {
+public:
+    TerminalOutput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool more() const { return at_ < size_; }
+    unsigned char next() { return at_ < size_ ? data_[at_++] : 0; }
+    unsigned char in(unsigned char low, unsigned char high) { return static_cast<unsigned char>(low + next() % (high - low + 1)); }
+
+    // A CSI sequence as a reply or key is sent; a mouse report's bytes
+    // after a bare "ESC [ M".
+    void control_sequence(std::string& out)
+    {
+        std::size_t const start = out.size();
+        out += "\x1b[";
+        unsigned char const shape = next();
+        bool const marker = (shape & 1) != 0;
+        if (marker)
+            out += static_cast<char>(in(0x3c, 0x3f));
+        int params = 0;
+        for (int i = shape >> 1 & 7; i > 0; --i) {
+            unsigned char const byte = in(0x30, 0x3b);
+            params += byte == ';' ? 1 : 0;
+            out += static_cast<char>(byte);
+        }
+        bool const bare = out.size() == start + 2;
+        bool const one_number = !marker && params == 0 && !bare;
+        for (int i = shape >> 4 & 3; i > 0; --i) {
+            unsigned char byte = in(0x20, 0x2f);
+            // "ESC [ n $" is rxvt's Shift key, not a reply's start.
+            if (byte == '$' && one_number && i == (shape >> 4 & 3))
+                byte = '!';
+            out += static_cast<char>(byte);
+        }
+        unsigned char final_byte = in(0x40, 0x7e);
+        // "ESC [ [" goes on to the Linux console's F1 to F5; the keypad's
+        // finals with modifiers are its characters.
+        if (final_byte == '[' || is_keypad_final(final_byte))
+            final_byte = 'c';
+        bool const mouse = bare && (shape >> 4 & 3) == 0 && (shape & 0x40) != 0;
+        if (mouse)
+            final_byte = 'M';
+        out += static_cast<char>(final_byte);
+        if (mouse)
+            mouse_report_bytes(out);
+    }
+
+    void mouse_report_bytes(std::string& out)
+    {
+        for (int item = 0; item < 3; ++item) {
+            unsigned char const byte = next();
+            if (byte >= 0xc2 && byte <= 0xdf) {
+                out += static_cast<char>(byte);
+                out += static_cast<char>(0x80 | (next() & 0x3f));
+            } else {
+                out += static_cast<char>(byte < 0x20 ? byte + 0x20 : byte);
+            }
+        }
+    }
+
+    // An SS3 sequence that is no keypad character.
+    void ss3_sequence(std::string& out)
+    {
+        out += "\x1bO";
+        for (int i = next() % 3; i > 0; --i)
+            out += static_cast<char>(in(0x30, 0x39));
+        unsigned char final_byte = in(0x40, 0x7e);
+        if (is_keypad_final(final_byte))
+            final_byte = 'P';
+        out += static_cast<char>(final_byte);
+    }
+
+    // OSC, DCS, APC, PM or SOS with any payload, and its end.
+    void control_string(std::string& out)
+    {
+        static const char introducers[] = "]P_^X";
+        char const introducer = introducers[next() % 5];
+        out += '\x1b';
+        out += introducer;
+        for (int i = next() % 40; i > 0 && more(); --i) {
+            unsigned char const byte = next();
+            if (byte != 0x1b && !(introducer == ']' && byte == 0x07))
+                out += static_cast<char>(byte);
+        }
+        out += introducer == ']' && (next() & 1) != 0 ? "\x07" : "\x1b\\";
+    }
+
+    // Escape, intermediates and a final byte.
+    void escape_sequence(std::string& out)
+    {
+        out += '\x1b';
+        for (int i = 1 + next() % 3; i > 0; --i)
+            out += static_cast<char>(in(0x20, 0x2f));
+        out += static_cast<char>(in(0x30, 0x7e));
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+void check_replies(const std::uint8_t* data, std::size_t size, CharacterKeys characters)
+{
+    TerminalOutput terminal(data, size);
+    std::vector<std::string> chunks(1);
+    std::string typed;
+    while (terminal.more()) {
+        std::string& chunk = chunks.back();
+        unsigned char const kind = terminal.next();
+        // Escape before a reply: Alt with it, dropped with it.
+        if ((kind & 0x80) != 0)
+            chunk += '\x1b';
+        switch (kind % 7) {
+        case 0: {
+            char const character = static_cast<char>(terminal.in(0x20, 0x7e));
+            if ((kind & 0x80) != 0)
+                chunk.pop_back();
+            chunk += character;
+            typed += character;
+            break;
+        }
+        case 1:
+            terminal.control_sequence(chunk);
+            break;
+        case 2:
+            terminal.ss3_sequence(chunk);
+            break;
+        case 3:
+            terminal.control_string(chunk);
+            break;
+        case 4:
+            terminal.escape_sequence(chunk);
+            break;
+        case 5:
+            chunk += "\x1b[M";
+            terminal.mouse_report_bytes(chunk);
+            break;
+        default:
+            if ((kind & 0x80) != 0)
+                chunk.pop_back();
+            chunks.emplace_back();
+            break;
+        }
+    }
+    static const KeyTable table = [] {
+        KeyTable built_in;
+        built_in.use_built_in_rows();
+        return built_in;
+    }();
+    std::vector<int> const keys = typed_keys(table, chunks, erase_character, characters);
+    std::size_t next_typed = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0) {
+            ++i;
+            continue;
+        }
+        require(next_typed < typed.size() && keys[i] == static_cast<unsigned char>(typed[next_typed]));
+        ++next_typed;
+    }
+    require(next_typed == typed.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -254,6 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool const utf8 = size > 0 && (data[0] & utf8_flag) != 0;
     CharacterKeys const characters =
         utf8 ? CharacterKeys(CharacterSet::utf8, code_page_437_code) : CharacterKeys();
+    check_replies(data, size, characters);
     KeyTable table;
     RowList list;
     std::size_t const start = read_rows(data, size, table, list);
