@@ -76,20 +76,28 @@ void KeyDecoder::alt_with(unsigned char byte)
 void KeyDecoder::drop()
 {
     mode_ = Mode::idle;
-    seen_ = matched_ = syntax_over_at_ = 0;
+    seen_ = matched_ = 0;
     matched_row_ = held_row_ = nullptr;
     framed_ = alt_ = false;
 }
 
 bool KeyDecoder::eight_bit_controls() const
 {
-    return eight_bit_allowed_ && table_->uses_eight_bit_controls();
+    return !utf8_ && table_->uses_eight_bit_controls();
+}
+
+bool KeyDecoder::starts_eight_bit_sequence(unsigned char byte) const
+{
+    return seven_bit_introducer(byte) != 0 && eight_bit_controls();
 }
 
 bool KeyDecoder::feed(unsigned char byte)
 {
     delivered_ = false;
-    step(byte);
+    if (mode_ == Mode::idle)
+        start(byte);
+    else
+        step(byte);
     return delivered_ || pending();
 }
 
@@ -113,11 +121,13 @@ void KeyDecoder::step(unsigned char byte)
 
 void KeyDecoder::start(unsigned char byte)
 {
-    bool const framed = byte == escape || (byte >= 0x80 && seven_bit_introducer(byte) != 0 && eight_bit_controls());
-    if (!framed && !table_->starts_row(byte)) {
+    // Most bytes typed are characters: those are told first.
+    bool const starts_row = table_->starts_row(byte);
+    if (!starts_row && byte != escape && (byte < 0x80 || !starts_eight_bit_sequence(byte))) {
         deliver_character(byte);
         return;
     }
+    bool const framed = byte == escape || starts_eight_bit_sequence(byte);
     KeyPrefix const rows = table_->first(byte);
     const KeyRow* const row = rows.row();
     if (!rows.goes_on() && (row || !framed)) {
@@ -131,24 +141,21 @@ void KeyDecoder::start(unsigned char byte)
     seen_ = 1;
     rows_ = rows;
     framed_ = framed;
-    if (framed)
-        syntax_.begin(byte, eight_bit_controls());
     if (row) {
         matched_ = 1;
         matched_row_ = row;
     }
-    mode_ = rows.goes_on() ? Mode::rows : Mode::syntax;
+    mode_ = Mode::rows;
+    if (!rows.goes_on()) {
+        // A C1 control no row starts with.
+        syntax_.begin(byte, eight_bit_controls());
+        mode_ = Mode::syntax;
+    }
 }
 
 void KeyDecoder::rows_step(unsigned char byte)
 {
     bytes_[seen_++] = byte;
-    SequenceStep syntax = SequenceStep::more;
-    if (framed_ && syntax_over_at_ == 0) {
-        syntax = syntax_.step(byte);
-        if (syntax != SequenceStep::more)
-            syntax_over_at_ = seen_;
-    }
     rows_ = rows_.then(byte);
     bool const longer = seen_ < longest_key_sequence && rows_.goes_on();
     const KeyRow* const row = rows_.row();
@@ -160,11 +167,9 @@ void KeyDecoder::rows_step(unsigned char byte)
         return;
     }
     if (row) {
-        if (syntax == SequenceStep::end && syntax_.is_mouse_report_start()) {
+        if (is_mouse_report_start()) {
             held_row_ = row;
-            mode_ = Mode::mouse_report;
-            report_left_ = mouse_report_bytes;
-            report_utf8_tail_ = false;
+            begin_mouse_report();
             return;
         }
         deliver_row(*row, 0);
@@ -173,25 +178,30 @@ void KeyDecoder::rows_step(unsigned char byte)
     } else if (!framed_) {
         give_back();
     } else if (seen_ == 2 && bytes_[0] == escape) {
-        past_rows(byte);
-    } else if (syntax_over_at_ == 0 || syntax_over_at_ == seen_) {
-        mode_ = Mode::syntax;
-        syntax_over_at_ = 0;
-        after_syntax(syntax, byte);
-    } else if (is_control(byte)) {
-        // Not part of any sequence: drop what came so far, keep the key.
-        drop();
-        step(byte);
+        escape_and(byte);
     } else {
-        // Rows kept it open past its end: dropped whole.
-        drop();
+        past_rows(byte);
     }
 }
 
-// Escape and a byte no row goes on from.
-void KeyDecoder::past_rows(unsigned char byte)
+// "ESC [ M" as a row: st's Ctrl-Delete, or the start of a mouse report.
+bool KeyDecoder::is_mouse_report_start() const
 {
-    if (table_->starts_row(byte) || (byte >= 0x80 && seven_bit_introducer(byte) != 0 && eight_bit_controls())) {
+    int const at = bytes_[0] == escape ? 1 : 0;
+    return seen_ == at + 2 && (at == 0 ? bytes_[0] == csi_8bit : bytes_[1] == csi_introducer) && bytes_[at + 1] == 'M';
+}
+
+void KeyDecoder::begin_mouse_report()
+{
+    mode_ = Mode::mouse_report;
+    report_left_ = mouse_report_bytes;
+    report_utf8_tail_ = false;
+}
+
+// Escape and a byte no row goes on from.
+void KeyDecoder::escape_and(unsigned char byte)
+{
+    if (table_->starts_row(byte) || starts_eight_bit_sequence(byte)) {
         // Escape before a key's own sequence: Alt with that key.
         deliver_held_escape();
         drop();
@@ -201,12 +211,37 @@ void KeyDecoder::past_rows(unsigned char byte)
             alt_ = false;
         return;
     }
-    if (syntax_over_at_ == 0) {
+    syntax_.begin(escape, eight_bit_controls());
+    if (syntax_.step(byte) == SequenceStep::more) {
         // An intermediate or a control string's introducer: more may follow.
         mode_ = Mode::syntax;
         return;
     }
     alt_with(byte);
+}
+
+// The bytes no row goes on from, read again by their syntax alone: most
+// sequences are a key's, and those the rows have found.
+void KeyDecoder::past_rows(unsigned char byte)
+{
+    syntax_.begin(bytes_[0], eight_bit_controls());
+    mode_ = Mode::syntax;
+    for (int i = 1; i < seen_; ++i) {
+        SequenceStep const step = syntax_.step(bytes_[i]);
+        if (step == SequenceStep::more)
+            continue;
+        if (i + 1 == seen_) {
+            after_syntax(step, byte);
+        } else if (is_control(byte)) {
+            // Not part of any sequence: drop what came so far, keep the key.
+            drop();
+            this->step(byte);
+        } else {
+            // Rows kept it open past its end: dropped whole.
+            drop();
+        }
+        return;
+    }
 }
 
 void KeyDecoder::syntax_step(unsigned char byte)
@@ -243,9 +278,7 @@ void KeyDecoder::after_syntax(SequenceStep step, unsigned char byte)
 void KeyDecoder::finish_by_syntax()
 {
     if (syntax_.is_mouse_report_start()) {
-        mode_ = Mode::mouse_report;
-        report_left_ = mouse_report_bytes;
-        report_utf8_tail_ = false;
+        begin_mouse_report();
         return;
     }
     if (!syntax_.is_key_form()) {
@@ -308,7 +341,7 @@ void KeyDecoder::finish_by_syntax()
 }
 
 // X10 and UTF-8 mouse reports: three bytes from 0x20 up after "ESC [ M",
-// each of them in UTF-8 maybe two.
+// each of them at a UTF-8 terminal maybe two.
 void KeyDecoder::mouse_step(unsigned char byte)
 {
     if (byte < 0x20) {
@@ -328,7 +361,7 @@ void KeyDecoder::mouse_step(unsigned char byte)
         step(byte);
         return;
     }
-    report_utf8_tail_ = byte >= 0xc2 && byte <= 0xdf;
+    report_utf8_tail_ = utf8_ && byte >= 0xc2 && byte <= 0xdf;
     --report_left_;
     if (report_left_ == 0 && !report_utf8_tail_)
         drop();

@@ -35,9 +35,11 @@ public:
     }
 
     void set_erase(int erase) { erase_ = erase; }
-    // Whether a byte from 0x80 up may be a C1 control, where the terminal's
-    // entry sends them so: not where such bytes are parts of characters.
-    constexpr void allow_eight_bit_controls(bool allow) { eight_bit_allowed_ = allow; }
+    // At a UTF-8 terminal bytes from 0x80 up are parts of characters, never
+    // C1 controls, and a mouse report's far positions take two bytes each.
+    // Elsewhere C1 controls begin sequences where the terminal's entry
+    // sends its keys so.
+    constexpr void set_utf8(bool utf8) { utf8_ = utf8; }
 
     // Takes one byte and puts the keys it completes in the queue. False when
     // it completed none and none is under way: the byte was swallowed.
@@ -60,6 +62,9 @@ private:
     void step(unsigned char byte);
     void start(unsigned char byte);
     void rows_step(unsigned char byte);
+    bool is_mouse_report_start() const;
+    void begin_mouse_report();
+    void escape_and(unsigned char byte);
     void past_rows(unsigned char byte);
     void syntax_step(unsigned char byte);
     void after_syntax(SequenceStep step, unsigned char byte);
@@ -75,6 +80,7 @@ private:
     void deliver(PcKeyBytes key);
     void drop();
     bool eight_bit_controls() const;
+    bool starts_eight_bit_sequence(unsigned char byte) const;
 
     // Laid out widest first: the program's one decoder is part of its file.
     const KeyTable* table_;
@@ -89,8 +95,6 @@ private:
     // The sequence so far, while rows may still match it.
     int seen_ = 0;
     int matched_ = 0;
-    // Where the syntax ended or cut the sequence while rows went on; 0: not.
-    int syntax_over_at_ = 0;
     SequenceReader syntax_;
     unsigned char bytes_[longest_key_sequence] = {};
     Mode mode_ = Mode::idle;
@@ -98,7 +102,7 @@ private:
     bool framed_ = false;
     // An Escape before the sequence: Alt, and dropped with it when it is no key.
     bool alt_ = false;
-    bool eight_bit_allowed_ = true;
+    bool utf8_ = false;
     // A mouse report's bytes still to come, and whether the last one began
     // a character of two bytes (the UTF-8 form of far positions).
     unsigned char report_left_ = 0;

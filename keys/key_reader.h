@@ -22,7 +22,7 @@ public:
     constexpr KeyReader(KeyTable& table, CharacterKeys characters)
         : table_(&table), keys_(characters), decoder_(table, keys_)
     {
-        decoder_.allow_eight_bit_controls(!characters.joins_utf8());
+        decoder_.set_utf8(characters.joins_utf8());
     }
     // The decoder delivers into this reader's own queue.
     KeyReader(const KeyReader&) = delete;
@@ -32,7 +32,7 @@ public:
     void set_characters(CharacterKeys characters)
     {
         keys_.set_characters(characters);
-        decoder_.allow_eight_bit_controls(!characters.joins_utf8());
+        decoder_.set_utf8(characters.joins_utf8());
     }
 
     // From now on the bytes are a terminal's, and a sequence's next byte is

@@ -359,7 +359,7 @@ REPLY_CASES = [
     ("SOS string", b"\x1bXyes\x1b\\"),
     ("X10 mouse press", b"\x1b[M !!"),
     ("X10 mouse press whose bytes spell a key", b"\x1b[M#yY"),
-    ("UTF-8 mouse report far right", b"\x1b[M \xc2\x80!"),
+    ("X10 mouse press far right", b"\x1b[M \xff\xc2"),
     ("SGR mouse press and release", b"\x1b[<0;10;5M\x1b[<0;10;5m"),
     ("urxvt mouse report", b"\x1b[32;10;5M"),
     ("focus in and out", b"\x1b[I\x1b[O"),
@@ -375,6 +375,8 @@ REPLY_CASES = [
     ("bare CSI t", b"\x1b[t"),
     ("Alt before a sequence of no key", b"\x1b\x1b[E"),
 ]
+# At a UTF-8 terminal only: a far position takes two bytes.
+UTF8_REPLY_CASES = [("UTF-8 mouse report far right", b"\x1b[M \xc2\x80!")]
 # Every printable byte, and Escape, which a reply's own could leak.
 EVERY_PRINTABLE = bytes(range(0x20, 0x7F)) + b"\x1b"
 # No byte of a reply, nor a scan code any key here could give.
@@ -388,7 +390,7 @@ def terminal_replies(results):
     reply's own characters listed, the reply never answers, and a key typed
     after it still does."""
     for terminal, env in REPLY_TERMINALS:
-        for name, reply in REPLY_CASES:
+        for name, reply in REPLY_CASES + (UTF8_REPLY_CASES if env is UTF8 else []):
             own = bytes(sorted({byte for byte in reply if 0x20 <= byte < 0x7F}))
             for answers, writes, expected in [
                     (EVERY_PRINTABLE, [b"\x01", reply, b"\x02" + reply + REPLY_ANSWER], REPLY_ANSWER[0]),

@@ -263,7 +263,8 @@ bool is_keypad_final(unsigned char byte)
 // Reads the input as a terminal's output, a piece at a time.
 class TerminalOutput {
 public:
-    TerminalOutput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // utf8: a mouse report's far positions take two bytes, as at a UTF-8 terminal.
+    TerminalOutput(const std::uint8_t* data, std::size_t size, bool utf8) : data_(data), size_(size), utf8_(utf8) {}
 
     bool more() const { return at_ < size_; }
     unsigned char next() { return at_ < size_ ? data_[at_++] : 0; }
@@ -311,7 +312,7 @@ public:
     {
         for (int item = 0; item < 3; ++item) {
             unsigned char const byte = next();
-            if (byte >= 0xc2 && byte <= 0xdf) {
+            if (utf8_ && byte >= 0xc2 && byte <= 0xdf) {
                 out += static_cast<char>(byte);
                 out += static_cast<char>(0x80 | (next() & 0x3f));
             } else {
@@ -360,11 +361,12 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;
+    bool utf8_;
 };
 
 void check_replies(const std::uint8_t* data, std::size_t size, CharacterKeys characters)
 {
-    TerminalOutput terminal(data, size);
+    TerminalOutput terminal(data, size, characters.joins_utf8());
     std::vector<std::string> chunks(1);
     std::string typed;
     while (terminal.more()) {

@@ -150,7 +150,7 @@ const DecoderCase reply_cases[] = {
     {"DECRQSS and XTVERSION", {"\x1bP1$r0;1m\x1b\\\x1bP>|XTerm(388)\x1b\\" "b"}, {'b'}},
     {"APC, PM and SOS strings", {"\x1b_Gi=1;OK\x1b\\\x1b^privacy\x1b\\\x1bXyes\x1b\\" "b"}, {'b'}},
     {"X10 mouse reports", {"\x1b[M !!\x1b[M#yY\x1b[M`\x7f\xff" "b"}, {'b'}},
-    {"UTF-8 mouse reports", {"\x1b[M \xc2\x80!\x1b[M#y\xc3\xbf" "b"}, {'b'}},
+    {"X10 mouse reports far right", {"\x1b[M \xc2\x80\x1b[M#\xff\xdf" "b"}, {'b'}},
     {"SGR and urxvt mouse reports", {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<64;200;100M\x1b[32;10;5M" "b"}, {'b'}},
     {"focus in and out", {"\x1b[I\x1b[O" "b"}, {'b'}},
     {"bracketed paste markers", {"\x1b[200~\x1b[201~" "b"}, {'b'}},
@@ -161,6 +161,15 @@ const DecoderCase reply_cases[] = {
     {"each before a key at once", {"\x1b]11;rgb:0/0/0\x1b\\y\x1b[?1;2$yn\x1b[M !!Y"}, {'y', 'n', 'Y'}},
     {"a reply cut into pieces by pauses is dropped piece by piece", {"\x1b[?1;", "\x1b[4;1$", "b"}, {'b'}},
 };
+
+// At a UTF-8 terminal a far position is a character of two bytes.
+TEST(TerminalReplies, UTF8MouseReports)
+{
+    CharacterKeys const utf8(CharacterSet::utf8, code_page_437_code);
+    EXPECT_EQ(typed_keys(built_in_table(), {"\x1b[M \xc2\x80!\x1b[M#y\xc3\xbf" "b\x1b[M\xc3\xa9!!\xc3\xa9"}, erase_character,
+                         utf8),
+              (std::vector<int>{'b', 130}));
+}
 
 // However long, a sequence or string is dropped whole.
 TEST(TerminalReplies, LongOnesAreDroppedWhole)
