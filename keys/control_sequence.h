@@ -74,6 +74,7 @@ public:
     // Escape and one byte that could begin more (an intermediate, a string's
     // introducer), and nothing since: Alt with that byte, when no more came.
     unsigned char lone_byte() const { return lone_ ? first_ : 0; }
+    bool in_string() const { return state_ == State::string || state_ == State::string_escape; }
     bool in_string_escape() const { return state_ == State::string_escape; }
 
 private:

@@ -47,6 +47,11 @@ public:
     // Called when no byte followed within the wait while pending().
     void time_out();
     bool pending() const { return mode_ != Mode::idle; }
+    // Inside a control string or a mouse report, which may hold any character.
+    bool takes_any_character() const
+    {
+        return mode_ == Mode::mouse_report || (mode_ == Mode::syntax && syntax_.in_string());
+    }
 
 private:
     enum class Mode : unsigned char {

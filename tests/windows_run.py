@@ -690,6 +690,19 @@ KEY_RECORD_CASES = [
     ("Alt with keypad 1 3 0, Num Lock off, is \u00e9, 130", 437, "*",
      alt_keypad([(0x23, 0x4F), (0x22, 0x51), (0x2D, 0x52)], "\u00e9", numlock=False), 130),
     ("Alt let go alone is no key", 437, "*", alt_keypad([], ""), NO_KEY),
+    # Virtual-terminal input left on: keys and a terminal's replies come as
+    # the characters of their sequences, and are decoded as at a terminal.
+    ("VT input: Up is 0 72", 437, "*", ["vt"] + typed("\x1b[A"), 72),
+    ("VT input: Ctrl-F5 is 0 98", 437, "*", ["vt"] + typed("\x1b[15;5~"), 98),
+    ("VT input: Backspace is 8", 437, "*", ["vt"] + typed("\x7f"), 8),
+    ("VT input: a mode report gives no key", 437, "*", ["vt"] + typed("\x1b[?2026;2$y"), NO_KEY),
+    ("VT input: a colour report gives no key", 437, "*", ["vt"] + typed("\x1b]11;rgb:0000/0000/0000\x1b\\"),
+     NO_KEY),
+    ("VT input: a version report gives no key", 437, "*", ["vt"] + typed("\x1bP>|XTerm(388)\x1b\\"), NO_KEY),
+    ("VT input: a title with \u00e9 in it gives no key", 437, "*", ["vt"] + typed("\x1b]l\u00e9t\u00e9\x1b\\"),
+     NO_KEY),
+    ("VT input: a mouse report far right gives no key", 437, "*", ["vt"] + typed("\x1b[M \u00e9!"), NO_KEY),
+    ("VT input: Alt before a sequence of no key goes with it", 437, "*", ["vt"] + typed("\x1b\x1b[E"), NO_KEY),
     # Processed input off: the console leaves Ctrl-C to the program.
     ("Ctrl-C ends PICKONE as the system's break does", 437, "*", ["raw"] + CONTROL_C, 0xC000013A),
     # The queue of ready key bytes must start again once it is empty, and

@@ -3,9 +3,14 @@
 // becomes 0 and its DOS scan code, as at a DOS console, and Ctrl-C stays the
 // system's break. Characters come as the code page 437 code of the character
 // where it has one (as FLANK writes them), else in the console's code page.
-// Redirected input is read byte by byte up to its end.
+// Redirected input is read byte by byte up to its end. Where a program
+// before us turned virtual-terminal input on and left it so, the console
+// hands keys and a terminal's replies over as the characters of their
+// sequences: those are decoded as at a POSIX terminal.
 
+#include "keys/key_decoder.h"
 #include "keys/key_queue.h"
+#include "keys/key_table.h"
 #include "keys/pc_keyboard.h"
 #include "platform/console.h"
 #include "platform/windows/console_break.h"
@@ -45,6 +50,12 @@ HANDLE input;
 // Its character set is the console's, learned at start.
 constinit KeyQueue keys(CharacterKeys{});
 wchar_t high_surrogate = 0;
+// Virtual-terminal input: the console's characters go through the decoder,
+// which waits this long for the rest of a sequence.
+bool terminal_input = false;
+constinit KeyTable key_table;
+constinit KeyDecoder decoder(key_table, keys);
+DWORD sequence_wait = sequence_wait_ms;
 
 void deliver_scan_code(unsigned char code)
 {
@@ -132,6 +143,24 @@ void deliver_character(wchar_t unit)
     keys.put(keys.characters().character_key(character));
 }
 
+// A sequence's bytes are ASCII; any other character inside a control
+// string or a mouse report is part of it, and elsewhere ends the sequence
+// under way.
+void terminal_character(wchar_t unit)
+{
+    if (unit < 0x80) {
+        decoder.feed(static_cast<unsigned char>(unit));
+        return;
+    }
+    if (decoder.takes_any_character()) {
+        // A character in its place: the report counts its bytes.
+        decoder.feed(' ');
+        return;
+    }
+    decoder.time_out();
+    deliver_character(unit);
+}
+
 bool read_console_key()
 {
     INPUT_RECORD record;
@@ -155,6 +184,8 @@ bool read_console_key()
         deliver_scan_code(pc_scan_code(PcKeyName::back_tab, modifier_shift));
     } else if (unit != 0 && alt_alone(key.dwControlKeyState) && alt_scan_code(key) != 0) {
         deliver_scan_code(alt_scan_code(key));
+    } else if (unit != 0 && terminal_input) {
+        terminal_character(unit);
     } else if (unit != 0) {
         deliver_character(unit);
     } else if (unsigned char const code = scan_code(key); code != 0) {
@@ -194,6 +225,15 @@ void give_back_read_ahead()
         SetFilePointerEx(input, back, nullptr, FILE_CURRENT);
 }
 
+void start_terminal_input()
+{
+    terminal_input = true;
+    key_table.use_built_in_rows();
+    // Backspace comes as DEL, as from a terminal.
+    decoder.set_erase(0x7f);
+    sequence_wait = static_cast<DWORD>(sequence_wait_from(std::getenv("ESCDELAY")));
+}
+
 } // namespace
 
 Read console_read_key()
@@ -205,10 +245,16 @@ Read console_read_key()
         input_kind = GetConsoleMode(input, &mode) ? Input::console : Input::stream;
         if (input_kind == Input::stream)
             atexit(give_back_read_ahead);
+        if (input_kind == Input::console && (mode & ENABLE_VIRTUAL_TERMINAL_INPUT) != 0)
+            start_terminal_input();
     }
     for (;;) {
         if (!keys.empty())
             return Read::key(keys.next());
+        if (decoder.pending() && WaitForSingleObject(input, sequence_wait) == WAIT_TIMEOUT) {
+            decoder.time_out();
+            continue;
+        }
         bool const more = input_kind == Input::console ? read_console_key() : read_stream_byte();
         if (!more)
             return Read::input_ended();

@@ -15,6 +15,9 @@
 //              <FILE, standard input redirected from FILE instead;
 //              raw, processed input off for the run, so that Ctrl-C comes
 //              as a key and not as the system's break;
+//              vt, virtual-terminal input on for the run, as a program
+//              that asked the terminal something left it: the console then
+//              hands keys and replies over as their sequences' characters;
 //              late, put_keys hears the break slowly: should pickone end
 //              before put_keys has heard it, the line is "early";
 //              @FILE, the batch file FILE run by cmd.exe with the list as
@@ -218,6 +221,7 @@ bool run_case(char* text, HANDLE input, FILE* results)
     const char* stdin_file = nullptr;
     const char* batch_file = nullptr;
     bool raw = false;
+    bool terminal_input = false;
     while (char* word = std::strtok(nullptr, " \r\n")) {
         if (word[0] == '<')
             stdin_file = word + 1;
@@ -225,6 +229,8 @@ bool run_case(char* text, HANDLE input, FILE* results)
             batch_file = word + 1;
         else if (std::strcmp(word, "raw") == 0)
             raw = true;
+        else if (std::strcmp(word, "vt") == 0)
+            terminal_input = true;
         else if (std::strcmp(word, "late") == 0)
             hears_late = true;
         else if (records_used == most_records || !parse_record(word, records[records_used++]))
@@ -241,8 +247,12 @@ bool run_case(char* text, HANDLE input, FILE* results)
     SetConsoleOutputCP(output_code_page);
     DWORD mode = 0;
     GetConsoleMode(input, &mode);
+    DWORD run_mode = mode;
     if (raw)
-        SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
+        run_mode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT);
+    if (terminal_input)
+        run_mode |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+    SetConsoleMode(input, run_mode);
     // Nothing of the case before may be read in this one.
     FlushConsoleInputBuffer(input);
     DWORD written = 0;
