@@ -1,7 +1,8 @@
 // keys/: PICKONE's keyboard model, the same wherever a home must make DOS
 // keys of what its console gives. The PC keyboard's codes (here), the
 // character set's keys, the queue that joins a character's bytes, the rows of
-// terminal key sequences, their decoder and the loop that reads them. No
+// terminal key sequences, the reader of sequences and strings as ECMA-48
+// frames them, the decoder and the loop that reads them. No
 // system is known here: a home hands in its bytes, its waits and its
 // character set.
 #pragma once
