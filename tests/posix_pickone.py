@@ -756,6 +756,9 @@ def job_control_scenarios(results):
             problems = json.loads(run.stdout)
         except ValueError:
             problems = [f"the session leader failed: {run.stderr.strip()[-300:]}"]
+        if isinstance(problems, dict):
+            results.append(skipped(f"job control: {scenario}", problems["skipped"]))
+            continue
         check(results, f"job control: {scenario}", problems)
 
 

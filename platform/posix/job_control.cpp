@@ -5,12 +5,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 bool lost = false;
+// The terminal's controlling process, whom its hang-up sends SIGHUP.
+bool controls_terminal = false;
+// The hang-up sends its SIGHUP just after the read that saw the other end
+// gone, even before it; a bound only for a terminal that never hangs up.
+constexpr timespec hang_up_wait{2, 0};
 
 // The terminal and every signal as before we started: what a signal that
 // ends or stops us finds. Safe in a handler.
@@ -97,6 +103,7 @@ void stop_by(int number)
 void take_terminal_for_keys()
 {
     take_signals(on_fault);
+    controls_terminal = tcgetsid(terminal_input) == getpid();
     take_terminal_in_front();
     atexit(restore_terminal);
 }
@@ -132,4 +139,12 @@ void take_terminal_in_front()
 bool terminal_lost()
 {
     return lost;
+}
+
+void act_on_terminal_end()
+{
+    take_pending_signals();
+    if (controls_terminal)
+        await_signal(SIGHUP, hang_up_wait);
+    act_on_signals();
 }
