@@ -19,7 +19,8 @@ import sys
 import termios
 import time
 
-from .panes import blocked_call, echo_on, process_state, state_becomes, status_or_hung, waiting_call, waits_for_ever
+from .panes import (blocked_call, echo_on, pending_signals, process_state, state_becomes, status_or_hung, waiting_call,
+                    waits_for_ever)
 from .waits import wait_until
 
 # Only a limit for what hangs: a loaded machine may be slow.
@@ -241,6 +242,35 @@ def stopped_then_signalled(program):
     return job.finish(-signal.SIGTERM, job.found)
 
 
+def continued_after_fg(program):
+    """Ctrl-Z, fg, then a SIGCONT from outside (kill -CONT): PICKONE takes
+    the terminal again and waits on; the stop it acted on once must not
+    stop it a second time."""
+    job = Job(program)
+    if not (job.expect(job.echo_is(False), "terminal never taken") and stopped_by_ctrl_z(job)):
+        return job.finish(None)
+    job.to_front()
+    waiting = waiting_call(job.pid, TIMEOUT) if job.echo_is(False) else None
+    if not job.expect(waiting is not None and waits_for_ever(job.pid, waiting, TIMEOUT),
+                      "fg did not give it the terminal again"):
+        return job.finish(None)
+    os.kill(job.pid, signal.SIGCONT)
+    # Taken, and then either waiting for a key again or stopped.
+    job.expect(wait_until(lambda: signal.SIGCONT not in (pending_signals(job.pid) or ())
+                          and (process_state(job.pid) == "T" or waits_for_ever(job.pid, waiting, 0)),
+                          TIMEOUT, pause=0.001), "never acted on SIGCONT")
+    os.write(job.master, b"y")
+    status = job.wait(until_stopped=True)
+    job.expect(status == ord("y"), f"after SIGCONT: {status}, expected {ord('y')}")
+    if str(status).startswith("stopped"):
+        os.kill(job.pid, signal.SIGKILL)
+        job.wait()
+    else:
+        after = job.modes()
+        job.expect(after[:4] == job.found[:4] and after[6] == job.found[6], "terminal modes not restored")
+    return job.problems
+
+
 def stopped_from_outside(program, number):
     """kill -TTIN (or -TTOU) while PICKONE waits: it stops by that signal,
     as the shell reports it, with the terminal put back, and takes it again
@@ -387,6 +417,7 @@ SCENARIOS = {
     "erase changed while stopped": lambda program: changed_while_stopped(
         program, termios.VERASE, b"\x18", answers=b"\x08\x18", typed=b"\x18", expected=8),
     "stopped by Ctrl-Z, then signalled": stopped_then_signalled,
+    "stopped by Ctrl-Z, fg, then SIGCONT from outside": continued_after_fg,
     "started behind": started_behind,
     "started behind, SIGTTOU ignored": lambda program: started_behind(program, ignored=[signal.SIGTTOU]),
     "started behind, SIGTTOU blocked": lambda program: started_behind(program, blocked=[signal.SIGTTOU]),
