@@ -12,10 +12,10 @@
 namespace {
 
 bool lost = false;
-// The terminal's controlling process, whom its hang-up sends SIGHUP.
+// Whether we lead the terminal's session: its hang-up sends us SIGHUP.
 bool controls_terminal = false;
-// The hang-up sends its SIGHUP just after the read that saw the other end
-// gone, even before it; a bound only for a terminal that never hangs up.
+// The system may let us read the other end's close before it sends the
+// hang-up's SIGHUP; a bound only for a terminal that never hangs up.
 constexpr timespec hang_up_wait{2, 0};
 
 // The terminal and every signal as before we started: what a signal that
