@@ -68,7 +68,8 @@ def launched_runs(batch, folder, build):
     """The programs as an older processor, a loader that leaves the flags and
     registers dirty, a failing DOS call or short memory would start them."""
     example = next(c for c in flank_cases("dos") if c.name == "usage example")
-    (folder / ANSWER_KEYS).write_bytes(b"x?N")
+    # Enter before the answer: only a list that took in the tail's CR answers it.
+    (folder / ANSWER_KEYS).write_bytes(b"x?\rN")
     # program: its tail, the input, the status and output of a good run
     good = {
         "FLANK": (example.command_tail(), None, example.status, example.expected(b"\r\n")),
@@ -94,6 +95,8 @@ def launched_runs(batch, folder, build):
         launch("with just enough memory", f"M{(floor + 2 + 15) // 16:04X}", program)
     # An undefined DX that looks like NUL would end PICKONE before it reads a byte.
     launch("reading its input as a file when IOCTL 4400h fails", "F", "PICKONE")
+    # PICKONE YyNn from a parent whose tail's count takes in the CR: Enter is not listed.
+    launch("with the tail's count taking in its closing carriage return", "R", "PICKONE")
 
     # Output that DOS refuses or cuts short fails FLANK, whatever it wrote.
     # "[ ]" and CR LF are five bytes, as many as error 5 (access denied): only

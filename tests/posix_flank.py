@@ -5,8 +5,10 @@ of codes and locales that only a POSIX C library has.
 
 import os
 import pathlib
+import resource
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 from lib.cases import flank_cases, report, skipped
@@ -219,20 +221,34 @@ OUTPUTS = [
 ]
 
 
+def no_file_growth():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+
+
+# Files that take no more: where, the file, what FLANK is started with,
+# the cause it must name. At the size limit (ulimit -f) SIGXFSZ would kill
+# it unless it takes that as the write error it is.
+REFUSING_FILES = [
+    ("to a full disk", lambda: open("/dev/full", "wb"), None, "No space left on device"),
+    ("past the file size limit", tempfile.TemporaryFile, no_file_growth, "File too large"),
+]
+
+
 def lost_output(program):
-    """A write that fails gives status 1; a full disk says so, a reader that
-    went away needs no word."""
+    """A write that fails gives status 1; a file that takes no more says
+    why, a reader that went away needs no word."""
     results = []
     env = dict(os.environ, LC_ALL="C")
     for what, args in OUTPUTS:
-        with open("/dev/full", "wb") as full:
-            run = subprocess.run([program, *args], stdout=full, stderr=subprocess.PIPE,
-                                 stdin=subprocess.DEVNULL, env=env, timeout=10)
-        expected = b"flank: write error: No space left on device\n"
-        problems = [] if run.returncode == 1 else [f"status {run.returncode}, expected 1"]
-        if run.stderr != expected:
-            problems.append(f"wrote to stderr {run.stderr!r}, expected {expected!r}")
-        results.append((f"{what} to a full disk gives 1 and says why", not problems, "; ".join(problems)))
+        for where, open_file, start, cause in REFUSING_FILES:
+            with open_file() as file:
+                run = subprocess.run([program, *args], stdout=file, stderr=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, env=env, timeout=10, preexec_fn=start)
+            expected = f"flank: write error: {cause}\n".encode()
+            problems = [] if run.returncode == 1 else [f"status {run.returncode}, expected 1"]
+            if run.stderr != expected:
+                problems.append(f"wrote to stderr {run.stderr!r}, expected {expected!r}")
+            results.append((f"{what} {where} gives 1 and says why", not problems, "; ".join(problems)))
 
         read_end, write_end = os.pipe()
         os.close(read_end)

@@ -214,6 +214,11 @@ EMULATOR_CASES = [
     ("vt100 F5 is no keypad digit", {"TERM": "vt100"}, "4?", [b"\x1bOt"], 63),
     ("a TERM the database lacks: VT220 F13 is Shift-F3", {"TERM": "no-such-terminal"}, "V5~", [b"\x1b[25~"], 86),
     ("ESCDELAY waits longer for the rest of a sequence", {"ESCDELAY": "5000"}, "\x1bH", [b"\x1b", b"[A"], 72),
+    # 2**32 + 100: wrapped round, it would be a wait shorter than the pause.
+    ("an ESCDELAY beyond the int range is the longest wait", {"ESCDELAY": "4294967396"}, "\x1bH",
+     [b"\x1b", b"[A"], 72),
+    # A wait of 0 taken for no time-out would never answer.
+    ("ESCDELAY=0: a lone Escape answers at once", {"ESCDELAY": "0"}, "\x1b", [b"\x1b"], 27),
 ]
 
 
@@ -820,6 +825,9 @@ def job_control_scenarios(results):
             problems = json.loads(run.stdout)
         except ValueError:
             problems = [f"the session leader failed: {run.stderr.strip()[-300:]}"]
+        if isinstance(problems, dict):
+            results.append(skipped(f"job control: {scenario}", problems["skipped"]))
+            continue
         check(results, f"job control: {scenario}", problems)
 
 

@@ -429,16 +429,19 @@ TYPED_SESSION_KEYS = sum(1 if keys in TYPED_ARROWS else len(keys) for keys in TY
 # line would escape.
 TYPED_SESSION_LIST = "".join(c for c in map(chr, range(33, 127)) if c not in TYPED_LETTERS + "HPKM\"\\")
 
-# name, columns, output mode, the letter of each full row: mode 3 wraps at
-# the last column at once, as the classic console does; 7, with virtual
-# terminal processing, holds the wrap back as a terminal does, and the
-# cursor stays on the full row. A row alone shows whether FLANK ended it:
-# after it, the next row's first character would wrap there anyway.
+# name, columns, output mode, code page, the letter of each full row: mode
+# 3 wraps at the last column at once, as the classic console does; 7, with
+# virtual terminal processing, holds the wrap back as a terminal does, and
+# the cursor stays on the full row. A row alone shows whether FLANK ended
+# it: after it, the next row's first character would wrap there anyway.
+# The rows' bars are code 186, which 65001 and 850 convert.
 FULL_ROW_SCREENS = [
-    ("an 80-column console that wraps at once", 80, 3, "ab"),
-    ("an 80-column console that holds the wrap back", 80, 7, "ab"),
-    ("an 80-column console that holds the wrap back, a row alone", 80, 7, "a"),
-    ("a 100-column console", 100, 3, "ab"),
+    ("an 80-column console that wraps at once", 80, 3, 437, "ab"),
+    ("an 80-column console that holds the wrap back", 80, 7, 437, "ab"),
+    ("an 80-column console that holds the wrap back, a row alone", 80, 7, 437, "a"),
+    ("a 100-column console", 100, 3, 437, "ab"),
+    ("an 80-column console in code page 65001 that wraps at once", 80, 3, 65001, "ab"),
+    ("an 80-column console in code page 850 that wraps at once", 80, 3, 850, "ab"),
 ]
 
 
@@ -450,8 +453,8 @@ def full_row_screen_runs(wine, folder):
     shutil.copy(wine.tools / "console_rows.exe", folder / "console_rows.exe")
     done = folder / "SCREENS.END"
     script = ""
-    for number, (_, width, mode, letters) in enumerate(FULL_ROW_SCREENS, 1):
-        rows = " & ".join(f"flank.exe 0 124 1 {letter} 79 124" for letter in letters)
+    for number, (_, width, mode, code_page, letters) in enumerate(FULL_ROW_SCREENS, 1):
+        rows = " & ".join([f"chcp {code_page} > nul"] + [f"flank.exe 0 186 1 {letter} 79 186" for letter in letters])
         script += f"wine console_rows.exe {width} {mode:x} SCREEN{number}.TXT cmd /c '{rows}'; "
     pane = Pane(folder, wine.env, "flank-screens")
     try:
@@ -461,10 +464,10 @@ def full_row_screen_runs(wine, folder):
     finally:
         pane.stop()
     results = []
-    for number, (name, _, _, letters) in enumerate(FULL_ROW_SCREENS, 1):
-        expected = [f"|{letter}" + " " * 77 + "|" for letter in letters] + ["", f"cursor 0 {len(letters)}"]
+    for number, (name, _, _, _, letters) in enumerate(FULL_ROW_SCREENS, 1):
+        expected = [f"\u2551{letter}" + " " * 77 + "\u2551" for letter in letters] + ["", f"cursor 0 {len(letters)}"]
         path = folder / f"SCREEN{number}.TXT"
-        shown = path.read_text().splitlines() if path.exists() else None
+        shown = path.read_text(encoding="utf-8").splitlines() if path.exists() else None
         results.append((f"FLANK full rows in {name}", shown == expected, f"rows and cursor {shown!r}"))
     return results
 

@@ -5,12 +5,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 bool lost = false;
+// Whether we lead the terminal's session: its hang-up sends us SIGHUP.
+bool controls_terminal = false;
+// The system may let us read the other end's close before it sends the
+// hang-up's SIGHUP; a bound only for a terminal that never hangs up.
+constexpr timespec hang_up_wait{2, 0};
 
 // The terminal and every signal as before we started: what a signal that
 // ends or stops us finds. Safe in a handler.
@@ -97,6 +103,7 @@ void stop_by(int number)
 void take_terminal_for_keys()
 {
     take_signals(on_fault);
+    controls_terminal = tcgetsid(terminal_input) == getpid();
     take_terminal_in_front();
     atexit(restore_terminal);
 }
@@ -132,4 +139,12 @@ void take_terminal_in_front()
 bool terminal_lost()
 {
     return lost;
+}
+
+void act_on_terminal_end()
+{
+    take_pending_signals();
+    if (controls_terminal)
+        await_signal(SIGHUP, hang_up_wait);
+    act_on_signals();
 }

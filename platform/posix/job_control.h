@@ -16,3 +16,6 @@ bool act_on_signals();
 void take_terminal_in_front();
 // A background group that no shell can resume: no key can come.
 bool terminal_lost();
+// The terminal's other end has gone. Dies by the hang-up's SIGHUP where it
+// comes, and by any signal that came before; returns when none did.
+void act_on_terminal_end();

@@ -105,8 +105,10 @@ Read wait_for_byte(Wait wait)
         }
         // In front, EIO is a terminal whose other end has closed, read
         // before the system has hung it up (which then reads as the end).
-        if (got == 0 || errno == EIO)
+        if (got == 0 || errno == EIO) {
+            act_on_terminal_end();
             return Read::input_ended();
+        }
         return read_failed(errno);
     }
 }

@@ -28,13 +28,14 @@ void lose_output(int error)
 
 void write_all(const char* bytes, std::size_t count)
 {
-    // A reader that went away must show in the status, not kill us first.
-    // Only once there is output: PICKONE, waiting for keys, ends by SIGPIPE
-    // like any signal.
-    static bool pipe_signal_ignored = false;
-    if (count > 0 && !pipe_signal_ignored) {
+    // A reader that went away, or a file at its size limit, must show in
+    // the status as a write error, not kill us first. Only once there is
+    // output: PICKONE, waiting for keys, ends by either like any signal.
+    static bool write_signals_ignored = false;
+    if (count > 0 && !write_signals_ignored) {
         std::signal(SIGPIPE, SIG_IGN);
-        pipe_signal_ignored = true;
+        std::signal(SIGXFSZ, SIG_IGN);
+        write_signals_ignored = true;
     }
     while (count > 0 && !lost) {
         ssize_t const written = write(STDOUT_FILENO, bytes, count);

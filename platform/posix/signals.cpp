@@ -1,5 +1,7 @@
 #include "platform/posix/signals.h"
 
+#include <cerrno>
+
 namespace {
 
 // Signals whose default action ends the process and which come from
@@ -122,6 +124,33 @@ void release_signals()
 const sigset_t& signal_wait_mask()
 {
     return open_mask;
+}
+
+void take_pending_signals()
+{
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &open_mask, &blocked);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
+bool await_signal(int number, const timespec& limit)
+{
+    if (sigismember(&noted_signals, number) != 1)
+        return false;
+    if (signal_arrived[number])
+        return true;
+    sigset_t awaited;
+    sigemptyset(&awaited);
+    sigaddset(&awaited, number);
+    // Blocked outside the wait for a byte, so it waits here for us.
+    int got;
+    do
+        got = sigtimedwait(&awaited, nullptr, &limit);
+    while (got < 0 && errno == EINTR);
+    if (got != number)
+        return false;
+    note_signal(number);
+    return true;
 }
 
 bool take_any_signal()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <ctime>
 
 // Signals that stop us, from the keyboard (Ctrl-Z) or sent from outside:
 // the terminal goes back first, and is taken again once we are continued.
@@ -25,6 +26,13 @@ void release_signals();
 
 // The mask while waiting for a byte: ours all open.
 const sigset_t& signal_wait_mask();
+
+// Lets the signals that came while ours were blocked reach their handlers.
+void take_pending_signals();
+// Waits for number, one of ours, until it comes or limit runs out: true
+// when it came, and it is then noted. False at once for one we leave
+// ignored.
+bool await_signal(int number, const timespec& limit);
 
 // Whether any signal arrived since the last call.
 bool take_any_signal();

@@ -10,6 +10,7 @@
 #   8      each PUSHF gives bits 12-15 set, as on an 8086 or 186
 #   2      each PUSHF gives bits 12-15 clear, as on a 286 in real mode
 #          (both by single-stepping the program with the trap flag)
+#   R      the tail's count takes in its closing CR, as some parents give it
 #   Mhhhh  the program's block cut to hhhh (hex) paragraphs, SP at its top,
 #          as DOS starts a .COM program when memory is short (DOSBox's own
 #          EXEC leaves SP at FFFEh however small the block)
@@ -25,6 +26,7 @@
     .equ small_block, 8
     .equ failing_write, 16
     .equ short_write, 32
+    .equ counted_return, 64
     .equ hooked_dos, failing_ioctl | failing_write | short_write
     .equ access_denied, 5
     .equ own_paragraphs, 0x100     # image, buffers and stack in the first 4 KB
@@ -64,6 +66,9 @@ options:
 1:  cmpb $'2', %al
     jne 1f
     orb $old_flags, options_set
+1:  cmpb $'R', %al
+    jne 1f
+    orb $counted_return, options_set
 1:  cmpb $'M', %al
     jne options
     orb $small_block, options_set
@@ -74,6 +79,10 @@ options:
 program_name:
     decw %si
     call take_program
+    testb $counted_return, options_set
+    jz 1f
+    incb tail
+1:
 
     movw $0x3501, %ax
     int $0x21

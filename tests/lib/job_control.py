@@ -19,7 +19,8 @@ import sys
 import termios
 import time
 
-from .panes import echo_on, state_becomes, waiting_call, waits_for_ever
+from .panes import (blocked_call, echo_on, pending_signals, process_state, state_becomes, status_or_hung, waiting_call,
+                    waits_for_ever)
 from .waits import wait_until
 
 # Only a limit for what hangs: a loaded machine may be slow.
@@ -29,6 +30,12 @@ TESTS = pathlib.Path(__file__).resolve().parents[1]
 # A program that waits in the kernel uses next to nothing; one that spins
 # uses all of a core.
 CPU_LIMIT = 0.5
+# The wait for the rest of a sequence while the terminal hangs up: far
+# longer than any test takes.
+SEQUENCE_WAIT_MS = 60000
+# Linux's ioctl that hangs a terminal up, as vhangup does; it needs
+# CAP_SYS_ADMIN.
+TIOCVHANGUP = 0x5437
 
 
 class Job:
@@ -235,6 +242,35 @@ def stopped_then_signalled(program):
     return job.finish(-signal.SIGTERM, job.found)
 
 
+def continued_after_fg(program):
+    """Ctrl-Z, fg, then a SIGCONT from outside (kill -CONT): PICKONE takes
+    the terminal again and waits on; the stop it acted on once must not
+    stop it a second time."""
+    job = Job(program)
+    if not (job.expect(job.echo_is(False), "terminal never taken") and stopped_by_ctrl_z(job)):
+        return job.finish(None)
+    job.to_front()
+    waiting = waiting_call(job.pid, TIMEOUT) if job.echo_is(False) else None
+    if not job.expect(waiting is not None and waits_for_ever(job.pid, waiting, TIMEOUT),
+                      "fg did not give it the terminal again"):
+        return job.finish(None)
+    os.kill(job.pid, signal.SIGCONT)
+    # Taken, and then either waiting for a key again or stopped.
+    job.expect(wait_until(lambda: signal.SIGCONT not in (pending_signals(job.pid) or ())
+                          and (process_state(job.pid) == "T" or waits_for_ever(job.pid, waiting, 0)),
+                          TIMEOUT, pause=0.001), "never acted on SIGCONT")
+    os.write(job.master, b"y")
+    status = job.wait(until_stopped=True)
+    job.expect(status == ord("y"), f"after SIGCONT: {status}, expected {ord('y')}")
+    if str(status).startswith("stopped"):
+        os.kill(job.pid, signal.SIGKILL)
+        job.wait()
+    else:
+        after = job.modes()
+        job.expect(after[:4] == job.found[:4] and after[6] == job.found[6], "terminal modes not restored")
+    return job.problems
+
+
 def stopped_from_outside(program, number):
     """kill -TTIN (or -TTOU) while PICKONE waits: it stops by that signal,
     as the shell reports it, with the terminal put back, and takes it again
@@ -293,6 +329,83 @@ def started_behind_then_signalled(program):
     return job.finish(-signal.SIGTERM, job.found)
 
 
+def waits_in_a_sequence(master, pid, waiting):
+    """Escape typed: PICKONE waits, with a time-out, for the rest."""
+    os.write(master, b"\x1b")
+    return wait_until(lambda: (call := blocked_call(pid)) is not None and call[0] == waiting and call[5] != 0
+                      and process_state(pid) == "S", TIMEOUT, pause=0.001)
+
+
+def stopped(pid):
+    os.kill(pid, signal.SIGSTOP)
+    return state_becomes(pid, ("T",), TIMEOUT)
+
+
+def stopped_and_continued_at(pid, waiting):
+    if not stopped(pid):
+        return False
+    os.kill(pid, signal.SIGCONT)
+    return waits_for_ever(pid, waiting, TIMEOUT)
+
+
+# Where PICKONE is when its terminal hangs up: what puts it there, given
+# the terminal's master side, its process and the call it waits for keys in.
+HANG_UP_STATES = {
+    "waiting": lambda master, pid, waiting: waits_for_ever(pid, waiting, TIMEOUT),
+    "inside a sequence": waits_in_a_sequence,
+    "stopped then continued": lambda master, pid, waiting: stopped_and_continued_at(pid, waiting),
+    "stopped": lambda master, pid, waiting: stopped(pid),
+}
+
+
+def hung_up(program, state, other_end_open=False):
+    """The terminal hangs up under a PICKONE that leads its session: the
+    system sends it SIGHUP, by which it must die, in every state, and not
+    take the end of its input for no answer. With the other end still open
+    the terminal lives on, with the modes it was found with."""
+    master, slave = os.openpty()
+    found = termios.tcgetattr(master)
+    name = os.ttyname(slave)
+
+    def lead():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        for number in signal.valid_signals() - {signal.SIGKILL, signal.SIGSTOP}:
+            signal.signal(number, signal.SIG_DFL)
+
+    # Escape listed: a sequence cut short by the end would answer 27.
+    process = subprocess.Popen([program, b"y\x1b"], stdin=slave, stdout=slave, stderr=slave, preexec_fn=lead,
+                               env=dict(os.environ, LC_ALL="C", ESCDELAY=str(SEQUENCE_WAIT_MS)))
+    os.close(slave)
+    problems = []
+    taken = wait_until(lambda: not echo_on(master), TIMEOUT, pause=0.005, gives_up=lambda: process.poll() is not None)
+    waiting = waiting_call(process.pid, TIMEOUT) if taken else None
+    if waiting is None or not HANG_UP_STATES[state](master, process.pid, waiting):
+        problems.append(f"never {state}")
+    if other_end_open:
+        hanger = os.open(name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            fcntl.ioctl(hanger, TIOCVHANGUP)
+        except PermissionError:
+            process.kill()
+            process.wait()
+            return {"skipped": "hanging a terminal up needs CAP_SYS_ADMIN"}
+        finally:
+            os.close(hanger)
+    else:
+        os.close(master)
+    status = status_or_hung(process, TIMEOUT)
+    if status != -signal.SIGHUP:
+        problems.append(f"status {status}, expected death by SIGHUP")
+    if other_end_open:
+        modes = termios.tcgetattr(master)
+        if modes[:4] != found[:4] or modes[6] != found[6]:
+            problems.append("terminal modes not restored")
+        os.close(master)
+    return problems
+
+
 SCENARIOS = {
     "waiting in front": waiting_in_front,
     "taken away": in_front_then_taken_away,
@@ -304,6 +417,7 @@ SCENARIOS = {
     "erase changed while stopped": lambda program: changed_while_stopped(
         program, termios.VERASE, b"\x18", answers=b"\x08\x18", typed=b"\x18", expected=8),
     "stopped by Ctrl-Z, then signalled": stopped_then_signalled,
+    "stopped by Ctrl-Z, fg, then SIGCONT from outside": continued_after_fg,
     "started behind": started_behind,
     "started behind, SIGTTOU ignored": lambda program: started_behind(program, ignored=[signal.SIGTTOU]),
     "started behind, SIGTTOU blocked": lambda program: started_behind(program, blocked=[signal.SIGTTOU]),
@@ -311,6 +425,8 @@ SCENARIOS = {
     "stopped by SIGTTIN from outside": lambda program: stopped_from_outside(program, signal.SIGTTIN),
     "stopped by SIGTTOU from outside": lambda program: stopped_from_outside(program, signal.SIGTTOU),
     "taken away, then a key typed": read_from_behind,
+    **{f"hung up {state}": lambda program, state=state: hung_up(program, state) for state in HANG_UP_STATES},
+    "hung up with its other end still open": lambda program: hung_up(program, "waiting", other_end_open=True),
 }
 
 

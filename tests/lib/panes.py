@@ -67,6 +67,20 @@ def status_or_hung(process, timeout):
         return "hung"
 
 
+def pending_signals(pid):
+    """The signals sent to the process and not yet taken by it, its
+    threads' and its own; None once it is gone."""
+    try:
+        lines = pathlib.Path(f"/proc/{pid}/status").read_text().splitlines()
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    bits = 0
+    for line in lines:
+        if line.startswith(("SigPnd:", "ShdPnd:")):
+            bits |= int(line.split()[1], 16)
+    return {number for number in range(1, 65) if bits >> (number - 1) & 1}
+
+
 def blocked_call(pid):
     """The system call the process is blocked in, as its number and six
     arguments; None while it runs, or once it is gone."""

@@ -197,6 +197,8 @@ const EntryCase entry_cases[] = {
     {"an extended key alone starts with its byte", {{"kf1", "\x01x"}, {"kUP5", "\x02u"}}, {"y", "\x02u"},
      {'y', 0, 141}},
     {"an 8-bit CSI starts a row", {{"kcuu1", "\x9b" "A"}}, {"\x9b" "A"}, {0, 72}},
+    {"a key string of 10 bytes, the longest, is a row", {{"kf1", "\x01" "234567890"}}, {"\x01" "234567890"},
+     {0, 59}},
     {"so does the last byte value", {{"kf1", "\xff" "P"}}, {"\xff" "P"}, {0, 59}},
     // No key of the entry starts with Escape: the built-in rows' sequence
     // is under way when the first byte of one comes.
@@ -329,6 +331,7 @@ struct PlaceCase {
     const char* terminfo;       // a folder's letter; nullptr: unset
     const char* terminfo_dirs;  // letters and colons; nullptr: unset
     const char* found;          // the letters whose F1 came through; "": no entry
+    const char* term = nullptr; // TERM; nullptr: the entry's name
 };
 
 void PrintTo(const PlaceCase& c, std::ostream* out)
@@ -349,6 +352,9 @@ const PlaceCase place_cases[] = {
     {"a terminal with an entry typed is no entry", {{'T', "terminal"}, {'B', "b"}}, "T", "B", "b"},
     {"FIFOs and a terminal in every place: no entry",
      {{'T', "fifo"}, {'B', "terminal"}, {'C', "fed fifo"}, {'S', "fifo"}}, "T", "B:C", ""},
+    // Under the system's folder as S/./../T/p/pickone-test, T's entry is there.
+    {"a TERM with a slash reads no file, though one is at that path", {{'T', "t"}, {'S', "s"}}, nullptr, nullptr,
+     "", "../T/p/pickone-test"},
 };
 
 class TerminfoPlaces : public testing::TestWithParam<PlaceCase> {
@@ -482,7 +488,7 @@ TEST_P(TerminfoPlaces, EntryComesFromTheRightPlace)
     std::string const system = path('S');
     const char* const system_folders[] = {system.c_str()};
     KeyTable table;
-    bool const learnt = learn_terminal_keys(name, table, {system_folders, 1});
+    bool const learnt = learn_terminal_keys(c.term ? c.term : name, table, {system_folders, 1});
     EXPECT_EQ(learnt, *c.found != '\0');
     std::string found;
     for (char letter : std::string("tsbcx")) {
@@ -506,7 +512,9 @@ TEST(EscapeDelay, MillisecondsOrTheDefault)
     };
     for (Setting setting : {Setting{nullptr, sequence_wait_ms}, Setting{"", sequence_wait_ms}, Setting{"0", 0},
                             Setting{"250", 250}, Setting{"25x", sequence_wait_ms}, Setting{"-5", sequence_wait_ms},
-                            Setting{"99999999999999999999", longest_sequence_wait_ms}}) {
+                            Setting{"99999999999999999999", longest_sequence_wait_ms},
+                            // 2**32 + 100, which wraps round to 100.
+                            Setting{"4294967396", longest_sequence_wait_ms}}) {
         EXPECT_EQ(sequence_wait_from(setting.escdelay), setting.ms) << (setting.escdelay ? setting.escdelay : "unset");
     }
 }
