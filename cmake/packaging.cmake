@@ -117,12 +117,18 @@ function(write_freedos_lsm destination)
     file(WRITE ${destination} "${text}")
 endfunction()
 
+# Every shell example, so that a new one joins the POSIX packages.
+file(GLOB posix_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.sh)
+
 if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
     # One folder to unpack anywhere: the programs, their pages as they are,
     # the licence and a README.
     configure_file(packaging/README-Linux.txt ${PROJECT_BINARY_DIR}/README @ONLY)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
     install(FILES man/flank.1 man/pickone.1 LICENSE ${PROJECT_BINARY_DIR}/README DESTINATION .)
+    # The examples beside the programs, which they take first: they run from
+    # the unpacked folder as they are.
+    install(PROGRAMS ${posix_examples} DESTINATION .)
     set(name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
     package_by_script(${name} make_tarball.py ARCHIVES ${name}.tar.gz .)
 elseif(PLATFORM_HOME STREQUAL "posix")
@@ -165,6 +171,8 @@ elseif(PLATFORM_HOME STREQUAL "posix")
         DESTINATION share/man/man1)
     install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz
         DESTINATION ${doc_dir})
+    # Where Debian users look for them; they find the programs on PATH.
+    install(FILES ${posix_examples} DESTINATION ${doc_dir}/examples)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
