@@ -19,6 +19,8 @@ else()
     set(default_maintainer "The FLANK and PICKONE authors <maintainers@flank-pickone.invalid>")
 endif()
 set(PACKAGE_MAINTAINER "${default_maintainer}" CACHE STRING "Name <address> of whoever maintains the packages")
+# Where the packages are to be fetched, at the project's own (reserved) domain.
+set(download_site "https://flank-pickone.invalid/download/")
 set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch-file helpers: a flanked line writer and a key picker")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -98,7 +100,8 @@ endfunction()
 
 # The FreeDOS package's description, APPINFO\FLANKPIK.LSM: the version and
 # date every package has, CPack's summary, the authors and licence of
-# LICENSE and the packager's name.
+# LICENSE, the packager's name and where the package comes from, which
+# FreeDOS's package lists show.
 function(write_freedos_lsm destination)
     string(TIMESTAMP entered_date "%Y-%m-%d" UTC)
     string(CONCAT text
@@ -110,6 +113,8 @@ function(write_freedos_lsm destination)
         "Keywords:       batch, box, menu, key, errorlevel\n"
         "Author:         ${licence_holder}\n"
         "Maintained-by:  ${PACKAGE_MAINTAINER}\n"
+        "Primary-site:   ${download_site}\n"
+        "Original-site:  ${download_site}\n"
         "Platforms:      DOS, 386 or later\n"
         "Copying-policy: ${licence_name}\n"
         "End\n")
