@@ -19,6 +19,8 @@ else()
     set(default_maintainer "The FLANK and PICKONE authors <maintainers@flank-pickone.invalid>")
 endif()
 set(PACKAGE_MAINTAINER "${default_maintainer}" CACHE STRING "Name <address> of whoever maintains the packages")
+# Where the packages are to be fetched, at the project's own (reserved) domain.
+set(download_site "https://flank-pickone.invalid/download/")
 set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch-file helpers: a flanked line writer and a key picker")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -98,7 +100,8 @@ endfunction()
 
 # The FreeDOS package's description, APPINFO\FLANKPIK.LSM: the version and
 # date every package has, CPack's summary, the authors and licence of
-# LICENSE and the packager's name.
+# LICENSE, the packager's name and where the package comes from, which
+# FreeDOS's package lists show.
 function(write_freedos_lsm destination)
     string(TIMESTAMP entered_date "%Y-%m-%d" UTC)
     string(CONCAT text
@@ -110,6 +113,8 @@ function(write_freedos_lsm destination)
         "Keywords:       batch, box, menu, key, errorlevel\n"
         "Author:         ${licence_holder}\n"
         "Maintained-by:  ${PACKAGE_MAINTAINER}\n"
+        "Primary-site:   ${download_site}\n"
+        "Original-site:  ${download_site}\n"
         "Platforms:      DOS, 386 or later\n"
         "Copying-policy: ${licence_name}\n"
         "End\n")
@@ -117,12 +122,18 @@ function(write_freedos_lsm destination)
     file(WRITE ${destination} "${text}")
 endfunction()
 
+# Every shell example, so that a new one joins the POSIX packages.
+file(GLOB posix_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.sh)
+
 if(PLATFORM_HOME STREQUAL "posix" AND MUSL_STATIC)
     # One folder to unpack anywhere: the programs, their pages as they are,
     # the licence and a README.
     configure_file(packaging/README-Linux.txt ${PROJECT_BINARY_DIR}/README @ONLY)
     install(TARGETS flank pickone RUNTIME DESTINATION .)
     install(FILES man/flank.1 man/pickone.1 LICENSE ${PROJECT_BINARY_DIR}/README DESTINATION .)
+    # The examples beside the programs, which they take first: they run from
+    # the unpacked folder as they are.
+    install(PROGRAMS ${posix_examples} DESTINATION .)
     set(name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
     package_by_script(${name} make_tarball.py ARCHIVES ${name}.tar.gz .)
 elseif(PLATFORM_HOME STREQUAL "posix")
@@ -165,6 +176,8 @@ elseif(PLATFORM_HOME STREQUAL "posix")
         DESTINATION share/man/man1)
     install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz
         DESTINATION ${doc_dir})
+    # Where Debian users look for them; they find the programs on PATH.
+    install(FILES ${posix_examples} DESTINATION ${doc_dir}/examples)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -2,8 +2,9 @@
 # Checks the packages that packaging/all.sh made in build/: lintian passes
 # the .deb, each zip carries the licence with CR LF line ends, the FreeDOS
 # package has upper-case 8.3 names, its LSM fields and its files where its
-# package tools want them, the tarball holds the static programs as built
-# and nothing else, and a second build of the same commit, in another
+# package tools want them, the .deb and the tarball hold the shell examples
+# as written, the tarball the static programs as built and nothing else,
+# and a second build of the same commit, in another
 # folder under another clock and umask, gives the same bytes in every
 # program and package.
 set -euo pipefail
@@ -20,6 +21,15 @@ products() {
 
 echo "=== lintian"
 lintian --display-info --fail-on error,warning build/packages/*.deb
+
+echo "=== examples in the .deb"
+deb=$(ls build/packages/*.deb)
+examples_folder=./usr/share/doc/flank-pickone/examples
+for example in examples/*.sh; do
+    name=$(basename "$example")
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "$examples_folder/$name" | cmp - "$example"
+    echo "$examples_folder/$name in $(basename "$deb")"
+done
 
 echo "=== licence in the zips"
 crlf_licence=$(mktemp)
@@ -40,8 +50,10 @@ top=$(basename "$tarball" .tar.gz)
 expected_entries="drwxr-xr-x root/root $top/
 -rw-r--r-- root/root $top/LICENSE
 -rw-r--r-- root/root $top/README
+-rwxr-xr-x root/root $top/box.sh
 -rwxr-xr-x root/root $top/flank
 -rw-r--r-- root/root $top/flank.1
+-rwxr-xr-x root/root $top/menu.sh
 -rwxr-xr-x root/root $top/pickone
 -rw-r--r-- root/root $top/pickone.1"
 entries=$(tar -tvzf "$tarball" | awk '{print $1, $2, $6}')
@@ -50,15 +62,16 @@ if [ "$entries" != "$expected_entries" ]; then
     echo "$entries"
     exit 1
 fi
-for member in flank pickone LICENSE flank.1 pickone.1; do
+for member in flank pickone LICENSE flank.1 pickone.1 box.sh menu.sh; do
     case $member in
     flank | pickone) built=build/static/$member ;;
     *.1) built=man/$member ;;
+    *.sh) built=examples/$member ;;
     *) built=$member ;;
     esac
     tar -xOzf "$tarball" "$top/$member" | cmp - "$built"
 done
-echo "$(basename "$tarball"): the static programs, pages, LICENSE and README"
+echo "$(basename "$tarball"): the static programs, pages, examples, LICENSE and README"
 
 echo "=== second build"
 if [ -n "$(git status --porcelain)" ]; then

@@ -73,19 +73,25 @@ def expected_name(character):
 
 
 def table_rows(rendering):
-    """The rows of the table in a rendering: code, character shown, name."""
+    """The rows of the table in a rendering: code, character shown, name. A
+    row's name is its words and, under a heading that names the lines (such
+    as "Double horizontal, single vertical"), the heading's."""
     lines = OVERSTRIKE.sub("", rendering).splitlines()
     start = next((number for number, line in enumerate(lines) if line.strip() == SECTION), None)
     if start is None:
         return []
     rows = []
+    lines_named = ""
     for line in lines[start + 1:]:
         if line[:1].strip() or re.match(r"   \S", line):
             break  # the next section
         row = ROW.fullmatch(line)
         if row:
             shown = UNICODE_NUMBER.sub(lambda number: chr(int(number.group(1), 16)), row.group(2))
-            rows.append((int(row.group(1)), shown, row.group(3)))
+            rows.append((int(row.group(1)), shown, row.group(3) + lines_named))
+        elif line.strip():
+            heading = line.strip().lower().removesuffix(" lines")
+            lines_named = f", {heading}" if re.search(r"\b(single|double)\b", heading) else ""
     return rows
 
 

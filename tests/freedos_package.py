@@ -31,7 +31,7 @@ DOCUMENTS = {"README.TXT": "packaging/README-DOS.TXT", "LICENSE.TXT": "LICENSE"}
 # The fields of an LSM description as FreeDOS's packages have them, in order;
 # each must have a value.
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author", "Maintained-by",
-              "Platforms", "Copying-policy"]
+              "Primary-site", "Original-site", "Platforms", "Copying-policy"]
 # Up to 8 characters, a dot and up to 3 more, none of them lower-case.
 DOS_NAME = re.compile(r"[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?")
 # Where the package tools install, and where the plain zip is unpacked.
@@ -64,6 +64,9 @@ def description_checks(text, build):
     results.append((f"{name} gives every field a value", not empty, f"empty: {empty}"))
     values = dict(field for field in fields if len(field) == 2)
     date = time.strftime("%Y-%m-%d", time.gmtime(int(cpack_setting(build, "CPACK_SOURCE_DATE_EPOCH"))))
+    sites = [values.get(field, "") for field in ("Primary-site", "Original-site")]
+    results.append((f"{name} names a place to fetch the package from", all(re.fullmatch(r"https?://\S+", site)
+                                                                           for site in sites), f"it names {sites}"))
     for field, expected in [("Version", cpack_setting(build, "CPACK_PACKAGE_VERSION")), ("Entered-date", date)]:
         results.append((f"{name} {field} is the packages' own", values.get(field) == expected,
                         f"it is {values.get(field)!r}, expected {expected!r}"))

@@ -5,7 +5,8 @@ Usage: tarball_install.py BUILD CPACK. Makes the tarball of the static build
 BUILD with CPACK, unpacks it, takes the indented block after "To install"
 from its README and runs it word for word but for /usr/local, which becomes
 the root's, then checks that the programs and pages landed with their modes
-and bytes, and nothing else did."""
+and bytes, and nothing else did. The examples beside the README run from the
+unpacked folder with no program on PATH, as its README says they do."""
 
 import os
 import pathlib
@@ -15,9 +16,11 @@ import tarfile
 import tempfile
 
 from lib.cases import report
-from lib.packages import make_packages
+from lib.packages import example_runs, make_packages
 
 PREFIX = "/usr/local"
+# Where none of the programs is.
+SYSTEM_PATH = "/usr/bin:/bin"
 # What the commands must install, by its path under the prefix: the member
 # of the tarball it comes from and its mode.
 INSTALLED = {
@@ -95,6 +98,7 @@ def main(build, cpack):
             root = work / f"root{number}"
             root.mkdir()
             results += run_in_root(name, commands, root, folders, top)
+        results += example_runs(top, SYSTEM_PATH, "the unpacked tarball's")
         return report(results)
 
 

@@ -2,6 +2,9 @@
    segment, after the program segment prefix. Linked as ELF, then copied
    out as a flat binary. */
 ENTRY(_start)
+/* Named only in the start-up code's assembly, which LTO does not read:
+   without these it would drop them. */
+EXTERN(dos_start cannot_run_status)
 
 /* The command tail in the program segment prefix. */
 psp_tail_length = 0x80;

@@ -7,12 +7,17 @@ constexpr unsigned short console_output_bit = 0x02;
 constexpr unsigned short null_device_bit = 0x04;
 
 // When the call fails, DX is undefined: the handle is then taken as a file.
+// The function number goes into AX as 16 bits, which the compiler would load
+// as 32, a prefix and two bytes more.
 inline unsigned short device_information(unsigned short handle)
 {
-    unsigned short ax = 0x4400;
     unsigned short dx;
     bool failed;
-    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(failed) : "b"(handle));
+    asm volatile("movw $0x4400, %%ax\n\t"
+                 "int $0x21"
+                 : "=d"(dx), "=@ccc"(failed)
+                 : "b"(handle)
+                 : "ax");
     return failed ? 0 : dx;
 }
 

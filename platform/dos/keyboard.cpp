@@ -12,23 +12,32 @@ namespace {
 
 constexpr unsigned short standard_input = 0;
 
+// The function numbers and the constant registers are loaded in the asm as
+// 16 bits: the compiler would load them as 32, a prefix and more bytes each.
 Read read_console()
 {
-    unsigned short ax = 0x0800;
-    asm volatile("int $0x21" : "+a"(ax) : : "cc");
-    return Read::byte(static_cast<unsigned char>(ax));
+    unsigned char byte;
+    asm volatile("movb $0x08, %%ah\n\t"
+                 "int $0x21"
+                 : "=a"(byte)
+                 :
+                 : "cc");
+    return Read::byte(byte);
 }
 
 Read read_redirected()
 {
     unsigned char byte;
-    unsigned short ax = 0x3f00;
+    unsigned short read;
     bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(failed)
-                 : "b"(standard_input), "c"(1), "d"(&byte)
-                 : "memory");
-    return failed || ax != 1 ? Read::input_ended() : Read::byte(byte);
+    asm volatile("movb $0x3f, %%ah\n\t"
+                 "movw %[handle], %%bx\n\t"
+                 "movw $1, %%cx\n\t"
+                 "int $0x21"
+                 : "=a"(read), "=@ccc"(failed)
+                 : [handle] "i"(standard_input), "d"(&byte)
+                 : "bx", "cx", "memory");
+    return failed || read != 1 ? Read::input_ended() : Read::byte(byte);
 }
 
 } // namespace

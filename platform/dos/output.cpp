@@ -21,13 +21,15 @@ bool lost = false;
 [[gnu::noinline]] void write_handle(const char* bytes, std::size_t count)
 {
     auto const asked = static_cast<unsigned short>(count);
-    unsigned short ax = 0x4000;
+    unsigned short written;
     bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(failed)
-                 : "b"(standard_output), "c"(asked), "d"(bytes)
-                 : "memory");
-    if (failed || ax != asked)
+    asm volatile("movb $0x40, %%ah\n\t"
+                 "movw %[handle], %%bx\n\t"
+                 "int $0x21"
+                 : "=a"(written), "=@ccc"(failed)
+                 : [handle] "i"(standard_output), "c"(asked), "d"(bytes)
+                 : "bx", "memory");
+    if (failed || written != asked)
         lost = true;
 }
 

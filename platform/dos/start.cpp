@@ -77,23 +77,43 @@ char argument_bytes[2 * longest_tail + 1];
 // The program name, the arguments and the closing null.
 char* argument_vector[1 + longest_tail / 2 + 1 + 1];
 char no_program_name[] = "";
+// Known when the program is linked, so that the splitter's limits are
+// constants, not a copy on the stack.
+constexpr ArgumentStorage storage{argument_bytes, sizeof argument_bytes, argument_vector + 1,
+                                  sizeof argument_vector / sizeof argument_vector[0] - 1};
+
+// The tail's length up to its CR. 16-bit string instructions take a third of
+// the bytes of the compiler's 32-bit loop. A count of 0 skips the scan and
+// leaves ZF clear (0 is not the longest tail): no CR, as for a full tail.
+unsigned short tail_length()
+{
+    unsigned short length;
+    asm("movzbw %[stated], %%cx\n\t"
+        "cmpb %[longest], %%cl\n\t"
+        "jbe 1f\n\t"
+        "movb %[longest], %%cl\n"
+        "1:\n\t"
+        "movw %%cx, %[length]\n\t"
+        "movw %[tail], %%di\n\t"
+        "movb %[end], %%al\n\t"
+        "repne scasb\n\t"
+        "jne 2f\n\t"
+        "subw %%cx, %[length]\n\t" // CX counts what is left after the CR
+        "decw %[length]\n"
+        "2:"
+        : [length] "=&d"(length)
+        : [stated] "m"(psp_tail_length), [longest] "i"(longest_tail), [tail] "i"(psp_tail),
+          [end] "i"(tail_end), "m"(*psp_tail)
+        : "ax", "cx", "di", "cc");
+    return length;
+}
 
 } // namespace
 
 int dos_start()
 {
-    std::size_t length = psp_tail_length;
-    if (length > longest_tail)
-        length = longest_tail;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (psp_tail[i] == tail_end) {
-            length = i;
-            break;
-        }
-    }
+    std::size_t const length = tail_length();
     argument_vector[0] = no_program_name;
-    ArgumentStorage const storage{argument_bytes, sizeof argument_bytes, argument_vector + 1,
-                                  sizeof argument_vector / sizeof argument_vector[0] - 1};
     std::size_t const count = split_command_tail(psp_tail, length, storage);
     return program_main(static_cast<int>(count) + 1, argument_vector);
 }
