@@ -706,6 +706,12 @@ KEY_RECORD_CASES = [
      NO_KEY),
     ("VT input: a mouse report far right gives no key", 437, "*", ["vt"] + typed("\x1b[M \u00e9!"), NO_KEY),
     ("VT input: Alt before a sequence of no key goes with it", 437, "*", ["vt"] + typed("\x1b\x1b[E"), NO_KEY),
+    # U+0107's low byte is BEL, which would end the string.
+    ("VT input: a title with \u0107 in it gives no key", 437, "*", ["vt"] + typed("\x1b]l\u0107x\x1b\\"), NO_KEY),
+    ("VT input: Escape, then \u00e9 at once, gives Escape first", 437, "*", ["vt"] + typed("\x1b\u00e9"), 27),
+    # The asterisk comes at once after the keys: a second Escape keeps the first alone.
+    ("VT input: two Escapes give the first once the wait runs out", 437, "*", ["vt"] + typed("\x1b\x1b"), 27),
+    ("VT input: U+0080 is no key", 437, "*", ["vt"] + typed("\u0080"), NO_KEY),
     # Processed input off: the console leaves Ctrl-C to the program.
     ("Ctrl-C ends PICKONE as the system's break does", 437, "*", ["raw"] + CONTROL_C, 0xC000013A),
     # The queue of ready key bytes must start again once it is empty, and

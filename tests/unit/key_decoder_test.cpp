@@ -129,7 +129,10 @@ const DecoderCase decoder_cases[] = {
     {"cursor keys with modifiers and no 1;", {"\x1b[5A\x1b[5B\x1b[5C\x1b[5D\x1b[2D\x1b[3H\x1b[5F"},
      {0, 141, 0, 145, 0, 116, 0, 115, 0, 75, 0, 151, 0, 117}},
     {"modifiers past every bit are none", {"\x1b[1;17A\x1b[5;1~\x1b[15;99~\x1bO1P" "b"}, {'b'}},
+    {"all four modifiers", {"\x1b[1;16A"}, {0, 152}},
+    {"an empty first parameter counts", {"\x1b[;5~" "b"}, {'b'}},
     {"rxvt's endings take one number", {"\x1b[2;5$", "\x1b[?2$", "\x1b[2$"}, {0, 82}},
+    {"rxvt's '$' ends no sequence with a marker, nor SS3", {"\x1b[?2$y\x1bO2$A" "b"}, {'b'}},
 
     {"st's Ctrl-Delete alone, then a key", {"\x1b[M", "y"}, {0, 147, 'y'}},
     {"Alt with a string's introducer alone", {"\x1bP", "\x1bX", "\x1b]", "\x1b_", "\x1b^", "b"}, {0, 25, 0, 45, 'b'}},
@@ -138,7 +141,8 @@ const DecoderCase decoder_cases[] = {
     {"a pause after Escape in a string leaves the Escape", {"\x1b]0;x\x1b", "y"}, {27, 'y'}},
     {"an Escape in a string that is no ST starts a sequence", {"\x1b]0;title\x1b[A\x1bPx\x1bq"}, {0, 72, 0, 16}},
     {"a mouse report cut short by a control", {"\x1b[M !\r\x1b[M\r"}, {13, 0, 147, 13}},
-    {"escape sequences with intermediates", {"\x1b(B\x1b#8\x1b%G" "b"}, {'b'}},
+    {"escape sequences with intermediates", {"\x1b(B\x1b#8\x1b%G\x1b x" "b"}, {'b'}},
+    {"BEL ends OSC strings alone", {"\x1bP1$r\x07x\x1b\\" "b\x1b_Ga\x07x\x1b\\" "b"}, {'b', 'b'}},
 };
 
 // What terminals send besides keys, as their documentation gives it: each
@@ -155,6 +159,8 @@ const DecoderCase reply_cases[] = {
     {"focus in and out", {"\x1b[I\x1b[O" "b"}, {'b'}},
     {"bracketed paste markers", {"\x1b[200~\x1b[201~" "b"}, {'b'}},
     {"cursor position reports", {"\x1b[24;80R\x1b[1;1R\x1b[R\x1b[?24;80;1R" "b"}, {'b'}},
+    // Only "1;" goes before a modifier.
+    {"cursor position reports near the left", {"\x1b[24;5R\x1b[2;3A" "b"}, {'b'}},
     {"device attributes and status", {"\x1b[?62;22c\x1b[>1;10;0c\x1bP!|00000000\x1b\\\x1b[0n" "b"}, {'b'}},
     {"kitty keyboard flags", {"\x1b[?1u\x1b[?0u" "b"}, {'b'}},
     {"window reports", {"\x1b[8;24;80t\x1b[4;600;800t\x1b[t" "b"}, {'b'}},
@@ -162,13 +168,24 @@ const DecoderCase reply_cases[] = {
     {"a reply cut into pieces by pauses is dropped piece by piece", {"\x1b[?1;", "\x1b[4;1$", "b"}, {'b'}},
 };
 
-// At a UTF-8 terminal a far position is a character of two bytes.
-TEST(TerminalReplies, UTF8MouseReports)
+const CharacterKeys utf8_terminal(CharacterSet::utf8, code_page_437_code);
+
+// At a UTF-8 terminal a far position is a character of two bytes, and a
+// string's payload may hold any character.
+TEST(TerminalReplies, AtAUTF8Terminal)
 {
-    CharacterKeys const utf8(CharacterSet::utf8, code_page_437_code);
-    EXPECT_EQ(typed_keys(built_in_table(), {"\x1b[M \xc2\x80!\x1b[M#y\xc3\xbf" "b\x1b[M\xc3\xa9!!\xc3\xa9"}, erase_character,
-                         utf8),
-              (std::vector<int>{'b', 130}));
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed;
+        std::vector<int> keys;
+    };
+    for (const Case& c : {
+             Case{"mouse reports far right", {"\x1b[M \xc2\x80!\x1b[M#y\xc3\xbf" "b\x1b[M\xc3\xa9!!\xc3\xa9"}, {'b', 130}},
+             Case{"the last two-byte position", {"\x1b[M \xdf\xbf!" "b"}, {'b'}},
+             Case{"positions whose bytes are no characters", {"\x1b[M\xce\xa4\xa4\xc0" "b"}, {'b'}},
+             Case{"a title holding a byte that is ST elsewhere", {"\x1b]l\xc3\x9c" "ber\x1b\\" "b"}, {'b'}},
+         })
+        EXPECT_EQ(typed_keys(built_in_table(), c.typed, erase_character, utf8_terminal), c.keys) << c.what;
 }
 
 // However long, a sequence or string is dropped whole.
@@ -190,9 +207,13 @@ TEST(TerminalReplies, EightBitControlsWhereTheEntrySendsThem)
     table.use_built_in_rows();
     std::vector<std::string> const typed{"\x9b" "A\x9d" "11;rgb:0/0/0\x9c\x9b?1;2cy\x90" "1$r\x9c\x1b]0;x\x9c" "b"};
     EXPECT_EQ(typed_keys(table, typed, erase_character), (std::vector<int>{0, 72, 'y', 'b'}));
-    CharacterKeys const utf8(CharacterSet::utf8, code_page_437_code);
-    EXPECT_EQ(typed_keys(table, {"\xd1\x9d\xd1\x90y"}, erase_character, utf8),
-              (std::vector<int>{first_character_key + 0x45d, first_character_key + 0x450, 'y'}));
+    // A C1 control alone is no Alt; "ESC [ M" held once is not held again.
+    EXPECT_EQ(typed_keys(table, {"\x90", "\x9d", "b"}, erase_character), (std::vector<int>{'b'}));
+    EXPECT_EQ(typed_keys(table, {"\x1b[M", "\x9bM\r"}, erase_character), (std::vector<int>{0, 147, 13}));
+    EXPECT_EQ(typed_keys(table, {"\x1b[M", "\x9bM", "b"}, erase_character), (std::vector<int>{0, 147, 'b'}));
+    EXPECT_EQ(typed_keys(table, {"\xd1\x9d\xd1\x90\xd1\x9bx"}, erase_character, utf8_terminal),
+              (std::vector<int>{first_character_key + 0x45d, first_character_key + 0x450, first_character_key + 0x45b,
+                                'x'}));
     EXPECT_EQ(typed_keys(built_in_table(), {"\x9d" "b"}, erase_character), (std::vector<int>{0x9d, 'b'}));
 }
 
@@ -287,6 +308,17 @@ TEST(KeyTable, RowsComeInTheOrderAdded)
     add("\x01z", PcKeyName::f3);
     add("\x01z", PcKeyName::f5);
     EXPECT_EQ(typed_keys(table, {"\x1b[B", "\x1b[A", "\x01z"}, erase_character), (std::vector<int>{0, 60, 0, 72, 0, 61}));
+}
+
+// A row within a longer one, then bytes that go on to none: the row, then
+// the rest as typed, and the next sequence starts afresh.
+TEST(KeyTable, RowWithinALongerOneThenNone)
+{
+    KeyTable table;
+    EXPECT_TRUE(table.add(reinterpret_cast<const unsigned char*>("\x01" "a"), 2, PcKeyName::f1, 0));
+    EXPECT_TRUE(table.add(reinterpret_cast<const unsigned char*>("\x01" "ab"), 3, PcKeyName::f2, 0));
+    table.use_built_in_rows();
+    EXPECT_EQ(typed_keys(table, {"\x01" "ac\x01x"}, erase_character), (std::vector<int>{0, 59, 'c', 1, 'x'}));
 }
 
 // Rows read from a source of sequences, one a line, each giving F1; the
