@@ -45,13 +45,17 @@ constexpr char16_t high_half[128] = {
 constexpr std::size_t high_half_count = sizeof high_half / sizeof high_half[0];
 
 // The upper half by character, for the look-up of every key and every
-// character of a list.
+// character of a list: sorted, with where each 256 code points start in it,
+// so that a character of a page with none of them costs a look-up alone.
+constexpr unsigned highest_page = 0x25;  // box drawing and blocks
+
 struct ByCharacter {
     struct Entry {
         char16_t character;
         unsigned char code;
     };
     Entry entries[high_half_count];
+    unsigned char page_start[highest_page + 2];
 };
 
 constexpr ByCharacter sorted_by_character()
@@ -64,10 +68,17 @@ constexpr ByCharacter sorted_by_character()
             sorted.entries[place] = sorted.entries[place - 1];
         sorted.entries[place] = entry;
     }
+    std::size_t next = 0;
+    for (unsigned page = 0; page <= highest_page + 1; ++page) {
+        while (next < high_half_count && sorted.entries[next].character >> 8 < page)
+            ++next;
+        sorted.page_start[page] = static_cast<unsigned char>(next);
+    }
     return sorted;
 }
 
 constexpr ByCharacter by_character = sorted_by_character();
+static_assert(by_character.entries[high_half_count - 1].character >> 8 == highest_page, "the last page holds the last");
 
 } // namespace
 
@@ -82,9 +93,13 @@ char32_t code_page_437_character(unsigned char code)
 
 unsigned char code_page_437_code(char32_t character)
 {
-    // Binary search: the first entry at or above character.
-    std::size_t low = 0;
-    std::size_t high = high_half_count;
+    char32_t const page = character >> 8;
+    if (page > highest_page)
+        return 0;
+    // Binary search within the page: the first entry at or above character.
+    std::size_t low = by_character.page_start[page];
+    std::size_t const end = by_character.page_start[page + 1];
+    std::size_t high = end;
     while (low < high) {
         std::size_t const middle = low + (high - low) / 2;
         if (by_character.entries[middle].character < character)
@@ -92,8 +107,7 @@ unsigned char code_page_437_code(char32_t character)
         else
             high = middle;
     }
-    bool const found = low < high_half_count && by_character.entries[low].character == character;
-    return found ? by_character.entries[low].code : 0;
+    return low < end && by_character.entries[low].character == character ? by_character.entries[low].code : 0;
 }
 
 char code_page_437_stand_in(unsigned char code)
