@@ -143,20 +143,25 @@ private:
     const char* rest_ = nullptr;
 };
 
-// At a console of bytes alone every key is a byte, answering with itself.
+// At a console of bytes alone every key is a byte, answering with itself;
+// its list, a DOS command tail, is short enough to look through for each.
 template <typename Characters>
 class Answers<Characters, false> {
 public:
-    Answers(const char* list, const Characters& characters)
+    Answers(const char* list, const Characters& characters) : list_(list), characters_(characters) {}
+
+    int status(int key) const
     {
-        ListedKeys keys(list, characters);
+        ListedKeys keys(list_, characters_);
         int listed;
-        while (keys.next(listed))
-            bytes_.add(listed);
+        while (keys.next(listed)) {
+            if (listed == key)
+                return key;
+        }
+        return not_an_answer;
     }
 
-    int status(int key) const { return bytes_.has(key) ? key : not_an_answer; }
-
 private:
-    ListedBytes bytes_;
+    const char* list_;
+    const Characters& characters_;
 };

@@ -20,8 +20,8 @@ MISSING_UTF8_LOCALE = "de_DE.UTF-8"
 
 
 # Set by ctest where the C library under test cannot load the locales made
-# here: "musl" (which takes every locale name as UTF-8) or "cross" (another
-# processor's glibc, whose sysroot has no conversion modules).
+# here: "musl" (which takes every name that says no set as UTF-8) or "cross"
+# (another processor's glibc, whose sysroot has no conversion modules).
 C_LIBRARY = os.environ.get("C_LIBRARY_UNDER_TEST", "glibc")
 
 
