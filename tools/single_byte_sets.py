@@ -16,7 +16,8 @@ TABLE = ROOT / "platform" / "posix" / "single_byte_table.h"
 
 # The set's name as glibc normalizes a locale's codeset (letters in lower
 # case, digits, nothing else), and Python's codec for it: the sets that
-# glibc has locales for, and the rest of ISO 8859.
+# glibc has locales for, the rest of ISO 8859, and the Windows code page
+# of Western Europe. More would take the static PICKONE past 64 KB.
 SETS = [
     ("iso88591", "latin_1"), ("iso88592", "iso8859_2"), ("iso88593", "iso8859_3"), ("iso88594", "iso8859_4"),
     ("iso88595", "iso8859_5"), ("iso88596", "iso8859_6"), ("iso88597", "iso8859_7"), ("iso88598", "iso8859_8"),
@@ -24,7 +25,7 @@ SETS = [
     ("iso885913", "iso8859_13"), ("iso885914", "iso8859_14"), ("iso885915", "iso8859_15"),
     ("iso885916", "iso8859_16"), ("koi8r", "koi8_r"), ("koi8u", "koi8_u"), ("koi8t", "koi8_t"),
     ("cp1251", "cp1251"), ("cp1255", "cp1255"), ("pt154", "ptcp154"), ("rk1048", "kz1048"),
-    ("tis620", "tis_620"),
+    ("tis620", "tis_620"), ("cp1252", "cp1252"),
 ]
 FIRST_HIGH_BYTE = 0x80
 NONE = 0  # a run of bytes the set leaves out
