@@ -201,7 +201,7 @@ int own_set_byte(char32_t character)
     const ByteRun* const end = byte_runs + own_set[1].first_run;
     for (const ByteRun* run = byte_runs + own_set->first_run; run != end; ++run) {
         if (run->first_character != 0 && character - char32_t{run->first_character} < run->count)
-            return run->first_byte + static_cast<int>(character - run->first_character);
+            return run->first_byte + static_cast<int>(character - char32_t{run->first_character});
     }
     // A code point of the upper half that no run moved is its own byte.
     bool const own_byte =
@@ -214,7 +214,7 @@ char32_t own_set_character(unsigned char byte)
     const ByteRun* const run = run_of(byte);
     if (run == nullptr)
         return byte;
-    return run->first_character == 0 ? 0 : run->first_character + static_cast<char32_t>(byte - run->first_byte);
+    return run->first_character == 0 ? 0 : char32_t{run->first_character} + static_cast<char32_t>(byte - run->first_byte);
 }
 
 } // namespace
