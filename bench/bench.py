@@ -33,7 +33,6 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = pathlib.Path(sys.argv[sys.argv.index("--build") + 1]).resolve() if "--build" in sys.argv else ROOT / "build"
 BENCH = ROOT / "bench"
 sys.path.insert(0, str(ROOT / "tests"))
-from lib.locales import make_locales  # noqa: E402  the tests' own locales
 from posix_statuses import LONG_LIST  # noqa: E402  32,000 different characters
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
 # The DLLs every Windows has, the only ones the .exe files may import.
