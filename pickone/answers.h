@@ -46,17 +46,6 @@ constexpr bool gives_character_keys = requires(const Characters& characters) { c
 
 constexpr int status_count = 256;
 
-// Which bytes a list holds: one bit each.
-class ListedBytes {
-public:
-    void add(int byte) { bits_[byte / bits_per_word] |= 1u << (byte % bits_per_word); }
-    bool has(int byte) const { return (bits_[byte / bits_per_word] >> (byte % bits_per_word) & 1u) != 0; }
-
-private:
-    static constexpr int bits_per_word = 16;
-    unsigned short bits_[status_count / bits_per_word] = {};
-};
-
 // A byte answers with itself. A character key has no byte, so it answers
 // with the last byte of its UTF-8 form (0x80 + its low 6 bits); where a
 // listed byte or an earlier character has that status, with the next one
@@ -72,18 +61,16 @@ class Answers {
 public:
     Answers(const char* list, const Characters& characters) : characters_(characters)
     {
-        owner_[0] = owner_[no_answer_status] = byte_owner;
+        owner_[0] = owner_[no_answer_status] = reserved;
         int free = status_count - 2;
         ListedKeys keys(list, characters);
         int listed;
         while (keys.next(listed)) {
             if (listed >= first_character_key)
                 continue;
-            bytes_.add(listed);
-            if (owner_[listed] == 0) {
-                owner_[listed] = byte_owner;
+            if (owner_[listed] == 0)
                 --free;
-            }
+            owner_[listed] = listed_byte;
         }
         ListedKeys listed_characters(list, characters);
         while (free != 0 && listed_characters.next(listed)) {
@@ -105,7 +92,7 @@ public:
     int status(int key) const
     {
         if (key < first_character_key)
-            return bytes_.has(key) ? key : not_an_answer;
+            return owner_[key] == listed_byte ? key : not_an_answer;
         int const status = place(key);
         if (owner_[status] == key)
             return status;
@@ -121,9 +108,10 @@ public:
     }
 
 private:
-    // Who has each status: 0 none yet, 1 a byte or the reserved ones, else
-    // the character key that took it.
-    static constexpr int byte_owner = 1;
+    // Who has each status: 0 none yet, then a listed byte, one kept for no
+    // key, or the character key that took it.
+    static constexpr int listed_byte = 1;
+    static constexpr int reserved = 2;
 
     static constexpr int own_status(int key) { return 0x80 | (key & 0x3F); }
 
@@ -138,7 +126,6 @@ private:
     }
 
     const Characters& characters_;
-    ListedBytes bytes_;
     int owner_[status_count] = {};
     const char* rest_ = nullptr;
 };
