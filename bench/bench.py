@@ -3,7 +3,10 @@
 
 Run from the source tree after building the presets (bash tests/all.sh, or
 at least the default, static and fuzz presets):
-    python3 bench/bench.py
+    python3 bench/bench.py [--build FOLDER]
+where FOLDER holds the builds to measure (another tree's build/, to compare).
+Every program runs in one minimal environment (PATH and the locale variable
+of the figure, if any) with every signal at its default action.
 Each row names the figure, its goal and the command behind it, and says
 whether the figure meets the goal or by how much it misses it. Start-up
 goals are ratios to /bin/true, the least any program can cost. A figure
@@ -17,6 +20,7 @@ import pathlib
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -25,15 +29,16 @@ import time
 from typing import NamedTuple
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-BUILD = ROOT / "build"
+# Another tree's builds, to compare: bench.py --build FOLDER.
+BUILD = pathlib.Path(sys.argv[sys.argv.index("--build") + 1]).resolve() if "--build" in sys.argv else ROOT / "build"
 BENCH = ROOT / "bench"
 sys.path.insert(0, str(ROOT / "tests"))
-from lib.locales import make_locales  # noqa: E402  the tests' own locales
 from posix_statuses import LONG_LIST  # noqa: E402  32,000 different characters
 USAGE_EXAMPLE = ["3", "186", "8", "stringout", "78", "186"]
 # The DLLs every Windows has, the only ones the .exe files may import.
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 TIMES_TRUE = "×"  # the unit of a ratio to /bin/true's instructions
+TIMES_OTHER = " times"  # of a ratio of one run to another
 # The project's own warnings, for the programs built here.
 WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wshadow", "-Wconversion", "-Wsign-conversion", "-Werror"]
 
@@ -44,17 +49,26 @@ class Goal(NamedTuple):
     at_least: bool = False
 
 
+# The static FLANK's instructions before the character set came from the
+# locale's name (d5515de), which it must not pass.
+STATIC_FLANK_BEFORE = {"C": 2_542, "C.UTF-8": 3_497}
+
 # Every goal, by the figure it is for. FLANK's goal of 0.45 beside printf
 # is gone, as no program can reach it: /bin/true alone costs over 0.8 of
 # printf.
 GOALS = {
-    "flank / true, LC_ALL=C": Goal(1.05, TIMES_TRUE),
-    "flank / true, LC_ALL=C.UTF-8": Goal(1.5, TIMES_TRUE),
-    "flank / true, LC_ALL=en_US.ISO-8859-1": Goal(1.5, TIMES_TRUE),
-    "static flank / true, LC_ALL=C": Goal(0.05, TIMES_TRUE),
-    "static flank / true, LC_ALL=C.UTF-8": Goal(0.05, TIMES_TRUE),
+    "flank / true, LC_ALL=C": Goal(1.10, TIMES_TRUE),
+    "flank / true, LC_ALL=C.UTF-8": Goal(1.10, TIMES_TRUE),
+    "flank / true, no locale variable": Goal(1.10, TIMES_TRUE),
+    "flank / true, LC_ALL=en_US.ISO-8859-1 from the locale archive": Goal(1.10, TIMES_TRUE),
+    "flank / true, LC_ALL=en_US.ISO-8859-1 named, not installed": Goal(1.10, TIMES_TRUE),
+    "flank / true, LC_ALL=en_US.ISO-8859-1 from a locale folder (LOCPATH)": Goal(1.10, TIMES_TRUE),
+    # No dearer than before the set came from the locale's name.
+    "static flank instructions, LC_ALL=C": Goal(STATIC_FLANK_BEFORE["C"], " instructions"),
+    "static flank instructions, LC_ALL=C.UTF-8": Goal(STATIC_FLANK_BEFORE["C.UTF-8"], " instructions"),
     "pickone start-up, LC_ALL=C, TERM=xterm-256color": Goal(1.5, TIMES_TRUE),
-    "pickone start-up, LC_ALL=C.UTF-8, TERM=xterm-256color": Goal(2.0, TIMES_TRUE),
+    "pickone start-up, LC_ALL=C.UTF-8, TERM=xterm-256color": Goal(1.45, TIMES_TRUE),
+    "pickone start-up, no locale variable, TERM=xterm-256color": Goal(1.45, TIMES_TRUE),
     "static pickone start-up, LC_ALL=C, TERM=xterm-256color": Goal(0.30, TIMES_TRUE),
     "static pickone start-up, LC_ALL=C, no TERM": Goal(0.15, TIMES_TRUE),
     "decoding Shift-F5, TERM=xterm-256color": Goal(1000, " instructions"),
@@ -62,7 +76,9 @@ GOALS = {
     "fuzz_key_decoder inputs a second": Goal(15000, "/s", at_least=True),
     "pickone CPU while waiting 2 s": Goal(0, " ticks"),
     "pickone lone Escape to exit": Goal(60, " ms"),
-    "pickone, the last of 32,000 characters": Goal(100_000_000, " instructions"),
+    "pickone, the last of 32,000 characters": Goal(10_000_000, " instructions"),
+    "static pickone, 41 characters beside 1": Goal(2, TIMES_OTHER),
+    "pickone, 41 characters beside 1": Goal(2, TIMES_OTHER),
     "FLANK.COM size": Goal(2200, " bytes"),
     "PICKONE.COM size": Goal(1300, " bytes"),
     "static flank size": Goal(65536, " bytes"),
@@ -78,6 +94,8 @@ rows = []
 def amount(value, unit):
     if unit == TIMES_TRUE:
         return f"{value:.2f}×" if abs(value) >= 0.1 else f"{value:.3f}×"
+    if unit == TIMES_OTHER:
+        return f"{value:.2f}{unit}"
     return f"{value:,.0f}{unit}"
 
 
@@ -126,18 +144,37 @@ def callgrind_total(out):
     return int(re.search(r"^summary:\s*(\d+)", out.read_text(errors="replace"), re.M).group(1))
 
 
-def instructions(argv, locale="C", settings=None, env=None, options=(), input=None):
-    """Whole-process instruction count under callgrind; settings: locale
-    variables instead of LC_ALL=locale alone; env: the whole environment;
-    input: bytes for standard input, where the status is the program's
-    answer rather than its success."""
-    if env is None:
-        env = dict(os.environ, **(settings or {"LC_ALL": locale}))
+# Every program runs in this environment, with its locale variable, and
+# nothing of the caller's: a large environment makes /bin/true dearer, and
+# the caller's locale would change what is measured.
+BASE_ENVIRONMENT = {"PATH": "/usr/bin:/bin"}
+
+
+def environment(**variables):
+    return dict(BASE_ENVIRONMENT, **variables)
+
+
+def default_signals():
+    """Run in the child before exec: every signal at its default action and
+    none blocked, whatever the caller left ignored or blocked."""
+    for number in range(1, signal.NSIG):
+        if number not in (signal.SIGKILL, signal.SIGSTOP):
+            try:
+                signal.signal(number, signal.SIG_DFL)
+            except (OSError, ValueError):
+                pass  # a number that is no signal here
+    signal.pthread_sigmask(signal.SIG_SETMASK, [])
+
+
+def instructions(argv, env, options=(), input=None):
+    """Whole-process instruction count under callgrind, in env (made by
+    environment()); input: bytes for standard input, where the status is the
+    program's answer rather than its success."""
     with tempfile.TemporaryDirectory() as tmp:
         out = pathlib.Path(tmp) / "callgrind.out"
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *options, *argv],
                        env=env, input=input, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=input is None)
+                       check=input is None, preexec_fn=default_signals)
         return callgrind_total(out)
 
 
@@ -145,48 +182,58 @@ def flank_instructions():
     if not shutil.which("valgrind"):
         skip("flank instructions", "valgrind is not installed")
         return
-    true = instructions(["/bin/true"])
-    dynamic_flank_instructions(true)
-    static_flank_instructions(true)
+    with tempfile.TemporaryDirectory() as tmp:
+        runs = flank_locales(pathlib.Path(tmp))
+        dynamic_flank_instructions(runs)
+        static_flank_instructions()
 
 
 LATIN1 = "en_US.ISO-8859-1"
+# ISO-8859-1 under a name that does not say it: only setlocale can tell.
+LATIN1_ALIAS = "xx_LATIN"
 
 
-def dynamic_flank_instructions(true):
+def flank_locales(folder):
+    """[(what, locale variables)]: C, C.UTF-8, none, and ISO-8859-1 by each
+    path the C library could take to it: its archive where the locale is
+    installed there (else the name alone), and a folder of its own (LOCPATH),
+    which FLANK no longer reads for a name that says its set. Then the one
+    path that still costs a setlocale, a name that says no set."""
+    runs = [("LC_ALL=C", {"LC_ALL": "C"}), ("LC_ALL=C.UTF-8", {"LC_ALL": "C.UTF-8"}), ("no locale variable", {})]
+    installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    archive = "from the locale archive" if "en_US.iso88591" in installed else "named, not installed"
+    runs.append((f"LC_ALL={LATIN1} {archive}", {"LC_ALL": LATIN1}))
+    if shutil.which("localedef"):
+        made = [subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1", str(folder / name)],
+                               capture_output=True).returncode in (0, 1) and (folder / name / "LC_CTYPE").exists()
+                for name in (LATIN1, LATIN1_ALIAS)]
+        if made[0]:
+            runs.append((f"LC_ALL={LATIN1} from a locale folder (LOCPATH)", {"LOCPATH": str(folder), "LC_ALL": LATIN1}))
+        if made[1]:
+            runs.append((f"LC_ALL={LATIN1_ALIAS}, ISO-8859-1 by setlocale from a locale folder",
+                         {"LOCPATH": str(folder), "LC_ALL": LATIN1_ALIAS}))
+    else:
+        skip(f"flank / true, LC_ALL={LATIN1} from a locale folder (LOCPATH)", "localedef is not installed")
+    return runs
+
+
+def dynamic_flank_instructions(runs):
     flank = BUILD / "default" / "flank"
     if not flank.exists():
         skip("flank instructions", "no build/default/flank")
         return
-    runs = [{"LC_ALL": "C"}, {"LC_ALL": "C.UTF-8"}]
-    installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
-    with tempfile.TemporaryDirectory() as tmp:
-        if "en_US.iso88591" in installed:
-            runs.append({"LC_ALL": LATIN1})
-        else:
-            # Made with localedef, so read from LOCPATH: the C library's slow
-            # path, which a locale installed in its archive does not take.
-            made, _ = make_locales(pathlib.Path(tmp) / "locales")
-            if made:
-                runs.append(made["iso-8859-1"])
-        for settings in runs:
-            locale = settings["LC_ALL"]
-            own = instructions([str(flank), *USAGE_EXAMPLE], settings=settings)
-            command = f"LC_ALL={locale} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
-            where = ", the locale read from LOCPATH" if "LOCPATH" in settings else ""
-            row(f"flank instructions, LC_ALL={locale}", f"{own:,}", command + where)
-            row(f"flank / true, LC_ALL={locale}", own / true, f"beside /bin/true ({true:,}){where}")
-            # printf of the line FLANK wrote, in the same locale. Its goal of
-            # 0.45 is retired: /bin/true alone costs more than that of printf.
-            line = subprocess.run([flank, *USAGE_EXAMPLE], capture_output=True,
-                                  env=dict(os.environ, **settings)).stdout
-            printf = instructions(["/usr/bin/printf", "%s", line], settings=settings)
-            row(f"flank / printf, LC_ALL={locale}", f"{own / printf:.2f}",
-                f"beside /usr/bin/printf of the same line ({printf:,}); goal <= 0.45 retired for the one"
-                f" beside /bin/true, which alone is {true / printf:.2f} of printf")
+    for what, settings in runs:
+        env = environment(**settings)
+        true = instructions(["/bin/true"], env)
+        own = instructions([str(flank), *USAGE_EXAMPLE], env)
+        shown = " ".join(f"{k}={v}" for k, v in env.items())
+        command = f"env -i {shown} valgrind --tool=callgrind flank " + " ".join(USAGE_EXAMPLE)
+        row(f"flank instructions, {what}", f"{own:,}", command)
+        row(f"flank / true, {what}", own / true, f"beside /bin/true ({true:,}) in the same environment",
+            unit=TIMES_TRUE)
 
 
-def static_flank_instructions(true):
+def static_flank_instructions():
     """The static musl build: no loader and no library to map, which is
     nearly all that a dynamic program's start costs."""
     flank = BUILD / "static" / "flank"
@@ -194,10 +241,13 @@ def static_flank_instructions(true):
         skip("static flank instructions", "no build/static/flank")
         return
     for locale in ["C", "C.UTF-8"]:
-        own = instructions([str(flank), *USAGE_EXAMPLE], locale)
-        row(f"static flank instructions, LC_ALL={locale}", f"{own:,}",
-            f"LC_ALL={locale} valgrind --tool=callgrind build/static/flank " + " ".join(USAGE_EXAMPLE))
-        row(f"static flank / true, LC_ALL={locale}", own / true, f"beside /bin/true ({true:,})")
+        env = environment(LC_ALL=locale)
+        true = instructions(["/bin/true"], env)
+        own = instructions([str(flank), *USAGE_EXAMPLE], env)
+        row(f"static flank instructions, LC_ALL={locale}", own,
+            f"env -i PATH=/usr/bin:/bin LC_ALL={locale} valgrind --tool=callgrind build/static/flank "
+            + " ".join(USAGE_EXAMPLE), unit=" instructions")
+        row(f"static flank / true, LC_ALL={locale}", own / true, f"beside /bin/true ({true:,})", unit=TIMES_TRUE)
 
 
 def drain(master):
@@ -219,6 +269,7 @@ def on_terminal(argv, env=None):
     master, slave = os.openpty()
 
     def control_terminal():
+        default_signals()
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
@@ -253,7 +304,7 @@ def pickone_waiting():
         skip("pickone CPU while waiting 2 s", "no build/default/pickone")
         skip("pickone lone Escape to exit", "no build/default/pickone")
         return
-    master, process = on_terminal([pickone, "y"])
+    master, process = on_terminal([pickone, "y"], environment(LC_ALL="C"))
     time.sleep(2)
     fields = pathlib.Path(f"/proc/{process.pid}/stat").read_text().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])
@@ -263,7 +314,7 @@ def pickone_waiting():
 
     delays = []
     for _ in range(10):
-        master, process = on_terminal([pickone, "\x1b"])
+        master, process = on_terminal([pickone, "\x1b"], environment(LC_ALL="C"))
         start = time.monotonic()
         os.write(master, b"\x1b")
         process.wait()
@@ -314,7 +365,7 @@ def build_peers(folder):
 
 
 TERMS = ["xterm-256color", "linux", None]
-LOCALES = ["C", "C.UTF-8"]
+LOCALES = [("LC_ALL=C", {"LC_ALL": "C"}), ("LC_ALL=C.UTF-8", {"LC_ALL": "C.UTF-8"}), ("no locale variable", {})]
 # The same figures before PICKONE read terminfo entries (58066b3): dynamic, LC_ALL=C.
 START_UP_BEFORE_TERMINFO = {"TERM=xterm-256color": 144_063, "no TERM": 143_595}
 
@@ -331,18 +382,18 @@ def pickone_start_up():
     valgrind = shutil.which("valgrind")
     for build, program in list(builds.items()):
         if not valgrind or not program.exists():
-            for locale in LOCALES:
+            for locale, _ in LOCALES:
                 for term in TERMS:
-                    skip(f"{build} start-up, LC_ALL={locale}, {term_name(term)}",
+                    skip(f"{build} start-up, {locale}, {term_name(term)}",
                          f"no build/{program.parent.name}/{program.name}" if valgrind else "valgrind is not installed")
             del builds[build]
     if not builds:
         return
     with tempfile.TemporaryDirectory() as tmp:
         peers, missing = build_peers(pathlib.Path(tmp))
-        for locale in LOCALES:
-            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": locale}
-            true = instructions(["/bin/true"], env=env)
+        for locale, settings in LOCALES:
+            env = environment(**settings)
+            true = instructions(["/bin/true"], env)
             for term in TERMS:
                 env_here = dict(env, TERM=term) if term else env
                 peer_counts = {peer: key_at_terminal(argv, env_here) for peer, argv in peers.items()}
@@ -351,14 +402,13 @@ def pickone_start_up():
                 beside += [f"{peer} skipped ({why})" for peer, why in missing.items()]
                 for build, program in builds.items():
                     note = "; ".join(beside)
-                    if (build, locale) == ("pickone", "C") and term_name(term) in START_UP_BEFORE_TERMINFO:
+                    if (build, locale) == ("pickone", "LC_ALL=C") and term_name(term) in START_UP_BEFORE_TERMINFO:
                         note += f"; before terminfo {START_UP_BEFORE_TERMINFO[term_name(term)]:,}"
-                    start_up_row(f"{build} start-up, LC_ALL={locale}, {term_name(term)}", program, env_here, true,
-                                 note)
+                    start_up_row(f"{build} start-up, {locale}, {term_name(term)}", program, env_here, true, note)
                     if term:
                         # A key whose sequence needs the entry's rows, which
                         # a plain key leaves unread, before the listed one.
-                        start_up_row(f"{build} start-up and Up, LC_ALL={locale}, {term_name(term)}", program,
+                        start_up_row(f"{build} start-up and Up, {locale}, {term_name(term)}", program,
                                      env_here, true, "no goal: the entry's rows read too", typed=UP_TYPED)
 
 
@@ -409,7 +459,7 @@ def decoder_cost():
             skip(figure, f"the loop gave {got}, not {expected}")
             continue
         collect = ["--collect-atstart=no", "--toggle-collect=decode_keys"]
-        env = dict(os.environ, LC_ALL="C")
+        env = environment(LC_ALL="C")
         count = instructions(run, env=env, options=collect)
         none = instructions([program, "xterm-256color", "0", typed], env=env, options=collect)
         if count <= none:
@@ -452,18 +502,61 @@ def decoder_fuzz_speed():
         f" on {os.path.relpath(corpus, ROOT)}: {int(runs.group(1)):,} inputs")
 
 
-def pickone_long_list():
-    """The last of 32,000 different characters, each with a status of its
-    own to work out, fed through a pipe at a UTF-8 console. Each character
-    once looked for in all of the list before it: tens of seconds of processor
-    time."""
-    figure = "pickone, the last of 32,000 characters"
-    pickone = BUILD / "default" / "pickone"
-    if not shutil.which("valgrind") or not pickone.exists():
-        skip(figure, "valgrind is not installed" if pickone.exists() else "no build/default/pickone")
-        return
-    count = instructions([pickone, LONG_LIST.encode()], locale="C.UTF-8", input=LONG_LIST[-1].encode())
-    row(figure, count, "LC_ALL=C.UTF-8 valgrind --tool=callgrind pickone LIST, its last character through a pipe")
+# 41 characters of a UTF-8 list, Cyrillic, a character key each with a
+# status of its own; the key typed is the last of them.
+LIST_OF_41 = "".join(chr(c) for c in range(0x410, 0x410 + 41))
+WRONG_KEYS = 20  # typed before the listed one, for the cost of each
+
+
+def answered(pickone, answers, typed, env):
+    """The status PICKONE gives for typed through a pipe."""
+    return subprocess.run([pickone, answers.encode()], input=typed.encode(), env=env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=HANG_SECONDS).returncode
+
+
+def list_figures():
+    """What a longer list costs at a UTF-8 terminal (xterm-256color): the
+    first key with 41 characters beside 1, each wrong key typed before it,
+    and, through a pipe, the last of 32,000 different characters, each with
+    a status of its own to work out. Each answer is checked first. Once, each
+    character was looked for in all of the list before it, and the list
+    decoded again for every key."""
+    env = environment(LC_ALL="C.UTF-8")
+    at_terminal = dict(env, TERM="xterm-256color")
+    for build, program in [("pickone", BUILD / "default" / "pickone"),
+                           ("static pickone", BUILD / "static" / "pickone")]:
+        figures = [f"{build}, 41 characters beside 1", f"{build}, each wrong key, 41 characters"]
+        if build == "pickone":
+            figures.append("pickone, the last of 32,000 characters")
+        if not shutil.which("valgrind") or not program.exists():
+            for figure in figures:
+                skip(figure, "valgrind is not installed" if program.exists() else f"no build/{program.parent.name}/pickone")
+            continue
+        last = LIST_OF_41[-1]
+        expected = 0x80 | (ord(last) & 0x3F)  # no other took its status
+        if answered(program, LIST_OF_41, last, env) != expected or answered(program, last, last, env) != expected:
+            for figure in figures:
+                skip(figure, f"it did not answer {last!r} with {expected}")
+            continue
+        one = key_at_terminal([program, last], at_terminal, last.encode())
+        many = key_at_terminal([program, LIST_OF_41], at_terminal, last.encode())
+        after_wrong = key_at_terminal([program, LIST_OF_41], at_terminal, ("x" * WRONG_KEYS + last).encode())
+        if None in (one, many, after_wrong):
+            for figure in figures[:2]:
+                skip(figure, "it did not wait for its key")
+        else:
+            row(figures[0], many / one, f"{many:,} instructions beside {one:,}, TERM=xterm-256color, the listed"
+                " key typed")
+            row(figures[1], (after_wrong - many) / WRONG_KEYS, f"{WRONG_KEYS} keys not listed typed before it,"
+                " a key", unit=" instructions")
+        if build == "pickone":
+            long_last = LONG_LIST[-1]
+            if answered(program, LONG_LIST, long_last, env) != 0x80 | (ord(long_last) & 0x3F):
+                skip(figures[2], "it did not give the last character its own status")
+                continue
+            count = instructions([program, LONG_LIST.encode()], env, input=long_last.encode())
+            row(figures[2], count, "LC_ALL=C.UTF-8 valgrind --tool=callgrind pickone LIST, its last character"
+                " through a pipe")
 
 
 def sizes():
@@ -508,7 +601,7 @@ def main():
     pickone_start_up()
     decoder_cost()
     decoder_fuzz_speed()
-    pickone_long_list()
+    list_figures()
     sizes()
     fuzz_figures()
     heading = ("", "figure", "value", "goal", "missed")

@@ -13,6 +13,9 @@
 // a caller is likely to test for, and must never leave us spinning.
 constexpr int no_answer_status = 255;
 
+// What Answers gives for a key the list does not hold.
+constexpr int not_an_answer = -1;
+
 // The keys of a list, one by one, as the keyboard gives them.
 template <typename Characters>
 class ListedKeys {
@@ -27,71 +30,125 @@ public:
         return length != 0;
     }
 
+    // The rest of the list, from the key next() gives next.
+    const char* rest() const { return list_ + offset_; }
+
 private:
     const char* list_;
     const Characters& characters_;
     std::size_t offset_ = 0;
 };
 
+// A console of bytes alone is known when the program is built: it needs no
+// room for the statuses of characters.
 template <typename Characters>
-bool is_listed(int key, const char* answers, const Characters& characters)
-{
-    ListedKeys list(answers, characters);
-    int listed;
-    while (list.next(listed)) {
-        if (listed == key)
-            return true;
-    }
-    return false;
-}
+constexpr bool gives_character_keys = requires(const Characters& characters) { characters.character_key(U'a'); };
+
+constexpr int status_count = 256;
 
 // A byte answers with itself. A character key has no byte, so it answers
 // with the last byte of its UTF-8 form (0x80 + its low 6 bits); where a
 // listed byte or an earlier character has that status, with the next one
 // up that is free, so that the answers keep statuses of their own. Once
-// all are taken, a character answers with its own. key must be listed.
-template <typename Characters>
-int answer_status(int key, const char* answers, const Characters& characters)
-{
-    // Only a console that converts text gives character keys.
-    if (!characters.converts() || key < first_character_key)
-        return key;
-    constexpr int statuses = 256;
-    // Who has each status: 0 none yet, 1 a byte or the reserved ones, else
-    // the character that took it. A repeat meets its own status on the way
-    // up from where it starts, as every status it passed was taken before
-    // it took that one; it keeps it, without a search of the list.
-    constexpr int byte_owner = 1;
-    int owner[statuses] = {};
-    owner[0] = owner[no_answer_status] = byte_owner;
-    int free = statuses - 2;
-    ListedKeys bytes(answers, characters);
-    int listed;
-    while (bytes.next(listed)) {
-        if (listed < first_character_key && owner[listed] == 0) {
-            owner[listed] = byte_owner;
-            --free;
+// all are taken, a character answers with its own.
+//
+// Worked out once, as the program starts, so that each key typed costs a
+// look-up or two whatever the list's length: only where more characters
+// are listed than there are statuses is the rest of the list, from the
+// first that had none, read again for a character key none was kept for.
+template <typename Characters, bool = gives_character_keys<Characters>>
+class Answers {
+public:
+    Answers(const char* list, const Characters& characters) : characters_(characters)
+    {
+        owner_[0] = owner_[no_answer_status] = reserved;
+        int free = status_count - 2;
+        ListedKeys keys(list, characters);
+        int listed;
+        while (keys.next(listed)) {
+            if (listed >= first_character_key)
+                continue;
+            if (owner_[listed] == 0)
+                --free;
+            owner_[listed] = listed_byte;
         }
+        ListedKeys listed_characters(list, characters);
+        while (free != 0 && listed_characters.next(listed)) {
+            if (listed < first_character_key)
+                continue;
+            // A repeat meets its own status on the way up from where it
+            // starts, as every status it passed was taken before it took
+            // that one: it keeps it.
+            int const status = place(listed);
+            if (owner_[status] == 0) {
+                owner_[status] = listed;
+                --free;
+            }
+        }
+        rest_ = free == 0 ? listed_characters.rest() : nullptr;
     }
-    ListedKeys listed_characters(answers, characters);
-    while (listed_characters.next(listed)) {
-        if (listed < first_character_key)
-            continue;
-        int status = 0x80 | (listed & 0x3F);
-        if (free == 0) {
-            if (listed == key)
-                return status;
-            continue;
-        }
-        while (owner[status] != 0 && owner[status] != listed)
-            status = (status + 1) % statuses;
-        // The key's first place in the list is where it takes its status.
-        if (listed == key)
+
+    // The status key answers with, or not_an_answer.
+    int status(int key) const
+    {
+        if (key < first_character_key)
+            return owner_[key] == listed_byte ? key : not_an_answer;
+        int const status = place(key);
+        if (owner_[status] == key)
             return status;
-        if (owner[status] == 0) {
-            owner[status] = listed;
-            --free;
+        if (rest_ == nullptr)
+            return not_an_answer;
+        ListedKeys keys(rest_, characters_);
+        int listed;
+        while (keys.next(listed)) {
+            if (listed == key)
+                return own_status(key);
         }
+        return not_an_answer;
     }
-    return no_answer_status;
-}
+
+private:
+    // Who has each status: 0 none yet, then a listed byte, one kept for no
+    // key, or the character key that took it.
+    static constexpr int listed_byte = 1;
+    static constexpr int reserved = 2;
+
+    static constexpr int own_status(int key) { return 0x80 | (key & 0x3F); }
+
+    // Where key's status is, or would be: its own or the first one up that
+    // is free or key's. Once every status is taken, one that is not key's.
+    int place(int key) const
+    {
+        int status = own_status(key);
+        for (int tries = 0; tries < status_count && owner_[status] != 0 && owner_[status] != key; ++tries)
+            status = (status + 1) % status_count;
+        return status;
+    }
+
+    const Characters& characters_;
+    int owner_[status_count] = {};
+    const char* rest_ = nullptr;
+};
+
+// At a console of bytes alone every key is a byte, answering with itself;
+// its list, a DOS command tail, is short enough to look through for each.
+template <typename Characters>
+class Answers<Characters, false> {
+public:
+    Answers(const char* list, const Characters& characters) : list_(list), characters_(characters) {}
+
+    int status(int key) const
+    {
+        ListedKeys keys(list_, characters_);
+        int listed;
+        while (keys.next(listed)) {
+            if (listed == key)
+                return key;
+        }
+        return not_an_answer;
+    }
+
+private:
+    const char* list_;
+    const Characters& characters_;
+};

@@ -42,11 +42,13 @@ int program_main(int argc, char** argv)
     // are read as the keyboard gives them, as the console shows them.
     const char* const answers = argv[1];
     auto const characters = console_character_keys();
+    Answers const statuses(answers, characters);
     for (;;) {
         Read const key = console_read_key();
         if (key.ended())
             return no_answer_status;
-        if (is_listed(key.code(), answers, characters))
-            return answer_status(key.code(), answers, characters);
+        int const status = statuses.status(key.code());
+        if (status != not_an_answer)
+            return status;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/code_page_437.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr char32_t house = 0x2302;  // what the DOS console shows for 127
@@ -40,6 +42,44 @@ constexpr char16_t high_half[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+constexpr std::size_t high_half_count = sizeof high_half / sizeof high_half[0];
+
+// The upper half by character, for the look-up of every key and every
+// character of a list: sorted, with where each 256 code points start in it,
+// so that a character of a page with none of them costs a look-up alone.
+constexpr unsigned highest_page = 0x25;  // box drawing and blocks
+
+struct ByCharacter {
+    struct Entry {
+        char16_t character;
+        unsigned char code;
+    };
+    Entry entries[high_half_count];
+    unsigned char page_start[highest_page + 2];
+};
+
+constexpr ByCharacter sorted_by_character()
+{
+    ByCharacter sorted{};
+    for (std::size_t i = 0; i < high_half_count; ++i) {
+        ByCharacter::Entry const entry{high_half[i], static_cast<unsigned char>(128 + i)};
+        std::size_t place = i;
+        for (; place > 0 && sorted.entries[place - 1].character > entry.character; --place)
+            sorted.entries[place] = sorted.entries[place - 1];
+        sorted.entries[place] = entry;
+    }
+    std::size_t next = 0;
+    for (unsigned page = 0; page <= highest_page + 1; ++page) {
+        while (next < high_half_count && sorted.entries[next].character >> 8 < page)
+            ++next;
+        sorted.page_start[page] = static_cast<unsigned char>(next);
+    }
+    return sorted;
+}
+
+constexpr ByCharacter by_character = sorted_by_character();
+static_assert(by_character.entries[high_half_count - 1].character >> 8 == highest_page, "the last page holds the last");
+
 } // namespace
 
 char32_t code_page_437_character(unsigned char code)
@@ -53,13 +93,21 @@ char32_t code_page_437_character(unsigned char code)
 
 unsigned char code_page_437_code(char32_t character)
 {
-    if (character < 0x80)
+    char32_t const page = character >> 8;
+    if (page > highest_page)
         return 0;
-    for (unsigned i = 0; i < 128; ++i) {
-        if (char32_t{high_half[i]} == character)
-            return static_cast<unsigned char>(128 + i);
+    // Binary search within the page: the first entry at or above character.
+    std::size_t low = by_character.page_start[page];
+    std::size_t const end = by_character.page_start[page + 1];
+    std::size_t high = end;
+    while (low < high) {
+        std::size_t const middle = low + (high - low) / 2;
+        if (by_character.entries[middle].character < character)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return 0;
+    return low < end && by_character.entries[low].character == character ? by_character.entries[low].code : 0;
 }
 
 char code_page_437_stand_in(unsigned char code)

@@ -13,7 +13,9 @@ import unicodedata
 
 from lib.cases import flank_cases, report, skipped
 from lib.groups import chosen
-from lib.locales import C_LIBRARY, make_locales, missing_utf8_environment, no_locale_environment, require_missing
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+from single_byte_sets import SETS as SINGLE_BYTE_SETS  # noqa: E402  the program's own tables
+from lib.locales import C_LIBRARY, charset_of, make_locales, missing_utf8_environment, no_locale_environment, require_missing
 
 
 BYTES = {"LC_ALL": "C"}
@@ -71,8 +73,9 @@ def case_table(program):
             results.append(run_case(program, case, UTF8))
             results.append(run_case(program, case, missing_utf8))
         elif case.charset is not None:
-            if case.charset in single_byte:
-                results.append(run_case(program, case, single_byte[case.charset]))
+            for label, settings in single_byte.items():
+                if charset_of(label) == case.charset:
+                    results.append(run_case(program, case, settings))
         else:
             results.append(run_case(program, case, BYTES))
             # Plain ASCII must come out the same in every set.
@@ -96,33 +99,40 @@ def readme_try(program):
 
 
 # Locale variables naming locales that are not installed (C and C.UTF-8
-# are, where said), and whether code 186 then comes out as UTF-8.
+# are, where said), and the two side bars of code 186 they give.
+UTF8_BARS = "\u2551\u2551\n".encode()
+BYTE_BARS = b"\xba\xba\n"
+LATIN_BARS = b"||\n"
 LOCALE_NAMES = [
-    ({"LC_ALL": "C", "LC_CTYPE": "C.UTF-8"}, False),  # the manuals' example: LC_ALL comes first
-    ({"LC_ALL": "C", "LC_CTYPE": "xx_XX.UTF-8"}, False),
-    ({"LC_CTYPE": "xx_XX.utf8", "LANG": "C"}, True),
-    ({"LC_ALL": "xx_XX.Utf-8@euro", "LC_CTYPE": "C"}, True),
-    ({"LC_ALL": "", "LC_CTYPE": "xx_XX.UTF8"}, True),
-    ({"LC_CTYPE": "C", "LANG": "xx_XX.UTF-8"}, False),  # C is installed: no guessing
-    ({"LANG": "xx_XX.ISO-8859-15"}, False),
-    ({"LANG": "xx_XX"}, False),
-    ({"LANG": "xx_XX.UTF-16"}, False),
-    ({}, True),  # none at all: cron, env -i, a container
-    ({"LC_ALL": "", "LC_CTYPE": "", "LANG": ""}, True),
-    ({"LANG": "C"}, False),
-    ({"LC_CTYPE": "POSIX"}, False),
+    ({"LC_ALL": "C", "LC_CTYPE": "C.UTF-8"}, BYTE_BARS),  # the manuals' example: LC_ALL comes first
+    ({"LC_ALL": "C", "LC_CTYPE": "xx_XX.UTF-8"}, BYTE_BARS),
+    ({"LC_CTYPE": "xx_XX.utf8", "LANG": "C"}, UTF8_BARS),
+    ({"LC_ALL": "xx_XX.Utf-8@euro", "LC_CTYPE": "C"}, UTF8_BARS),
+    ({"LC_ALL": "", "LC_CTYPE": "xx_XX.UTF8"}, UTF8_BARS),
+    ({"LC_CTYPE": "C", "LANG": "xx_XX.UTF-8"}, BYTE_BARS),  # C is installed: no guessing
+    # A single-byte set the name says, in every spelling glibc takes.
+    ({"LANG": "xx_XX.ISO-8859-15"}, LATIN_BARS),
+    ({"LANG": "xx_XX.iso885915@euro"}, LATIN_BARS),
+    ({"LANG": "xx_XX.ISO_8859-15"}, LATIN_BARS),
+    ({"LANG": "xx_XX.885915"}, LATIN_BARS),
+    ({"LANG": "xx_XX.KOI8-R"}, b"\xa1\xa1\n"),
+    ({}, UTF8_BARS),  # none at all: cron, env -i, a container
+    ({"LC_ALL": "", "LC_CTYPE": "", "LANG": ""}, UTF8_BARS),
+    ({"LANG": "C"}, BYTE_BARS),
+    ({"LC_CTYPE": "POSIX"}, BYTE_BARS),
 ]
+# Names that do not say a set the program knows: the C library decides, and
+# glibc, lacking the locale, gives C; musl takes every name as UTF-8.
+C_LIBRARY_NAMES = [{"LANG": "xx_XX"}, {"LANG": "xx_XX.UTF-16"}]
 
 
 def locale_names(program):
-    if C_LIBRARY == "musl":
-        return [skipped("the locale names", "musl takes every one as UTF-8 (its own test says so)")]
     results = []
-    for variables, utf8 in LOCALE_NAMES:
+    library_bars = UTF8_BARS if C_LIBRARY == "musl" else BYTE_BARS
+    for variables, expected in LOCALE_NAMES + [(names, library_bars) for names in C_LIBRARY_NAMES]:
         env = no_locale_environment(**variables)
         run = subprocess.run([program, "0", "186", "1", "", "1", "186"], stdin=subprocess.DEVNULL, env=env,
                              capture_output=True, timeout=10)
-        expected = ("\u2551\u2551\n".encode() if utf8 else b"\xba\xba\n")
         results.append((f"locale variables {variables}", run.stdout == expected,
                         f"wrote {run.stdout!r}, expected {expected!r}"))
     return results
@@ -158,28 +168,45 @@ def single_byte_tables(program):
     single_byte, why = single_byte_locales(program, "single_byte_tables", results)
     if not single_byte:
         return results or [skipped("the single-byte tables", why)]
-    single_byte.pop("euc-jp")
-    for charset, settings in single_byte.items():
-        results += single_byte_table(program, charset, settings)
+    single_byte.pop("euc-jp", None)
+    for label, settings in single_byte.items():
+        results += single_byte_table(program, charset_of(label), settings, label)
     return results
 
 
-def single_byte_table(program, charset, settings):
+def own_sets(program):
+    """single_byte_table in every single-byte set the program knows by its
+    name, none of them installed."""
+    results = []
+    for name, codec in SINGLE_BYTE_SETS:
+        settings = {"LOCPATH": "/nonexistent", "LC_ALL": f"xx_XX.{name}"}
+        results += single_byte_table(program, codec, settings, f"{name}, not installed")
+    return results
+
+
+def single_byte_table(program, charset, settings, label):
     """Every code from 127 up, as the opening character and as a byte of the
     string, comes out in a single-byte set as Python's tables have it: the
-    set's own characters pass, its controls are stray bytes shown as codes."""
+    set's own characters pass, its controls and the bytes it leaves out are
+    stray bytes shown as codes."""
     env = dict(os.environ, **settings)
     problems = []
     for code in range(127, 255):
         byte = bytes([code])
-        is_control = unicodedata.category(byte.decode(charset)) == "Cc"
+        # A byte the set leaves out shows as its code, as a control does.
+        character = byte.decode(charset, "replace")
+        is_control = character == "\ufffd" or unicodedata.category(character) == "Cc"
         text_shown = shown_in(charset, code) if is_control else byte
         run = subprocess.run([program, "0", str(code), "1", byte, "2", "124"], stdin=subprocess.DEVNULL,
                              env=env, capture_output=True, timeout=10)
-        expected = shown_in(charset, code) + text_shown + b"|\n"
+        # A mark takes no column, nor a format character but the soft hyphen:
+        # a blank fills it.
+        no_column = unicodedata.category(character) in ("Mn", "Me", "Cf") and character != "\u00ad"
+        blank = b" " if not is_control and no_column else b""
+        expected = shown_in(charset, code) + text_shown + blank + b"|\n"
         if run.stdout != expected:
             problems.append(f"{code}: wrote {run.stdout!r}, expected {expected!r}")
-    return [(f"{charset}: every code from 127 up, as a code and in the string", not problems,
+    return [(f"{label}: every code from 127 up, as a code and in the string", not problems,
              "; ".join(problems[:5]))]
 
 
@@ -263,7 +290,8 @@ def lost_output(program):
 
 
 # Each gives its checks' results (tests/lib/groups.py).
-GROUPS = [case_table, code_page_437_table, locale_names, multibyte_set, single_byte_tables, lost_output, readme_try]
+GROUPS = [case_table, code_page_437_table, locale_names, multibyte_set, single_byte_tables, own_sets, lost_output,
+          readme_try]
 
 
 def main(groups, program):

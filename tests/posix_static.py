@@ -1,5 +1,5 @@
-"""The static musl build: programs that need no loader or library, and the
-locale handling of musl that its README tells of."""
+"""The static musl build: programs that need no loader or library, and
+locale names and widths taken as the glibc build takes them."""
 
 import os
 import struct
@@ -11,17 +11,17 @@ from lib.cases import report
 PT_DYNAMIC = 2
 PT_INTERP = 3
 BAR = "\u2551".encode()  # code 186 at a UTF-8 console
-TEAR = "\U0001F972"  # SMILING FACE WITH TEAR: two columns to glibc, one to musl
+TEAR = "\U0001F972"  # SMILING FACE WITH TEAR: two columns, though one to musl's own widths
 
 # locale variables set (none: the caller's all removed), string, expected line
 LOCALE_CASES = [
     ("no locale variable is UTF-8", {}, "ab", BAR + b" ab  " + BAR + b"\n"),
-    ("a locale of another character set is UTF-8", {"LANG": "en_US.ISO-8859-1"}, "ab",
-     BAR + b" ab  " + BAR + b"\n"),
+    ("a locale named in ISO-8859-1 writes that set, installed or not", {"LANG": "en_US.ISO-8859-1"}, "ab",
+     b"| ab  |\n"),
     ("LC_ALL=C writes the bytes", {"LC_ALL": "C"}, "ab", b"\xba ab  \xba\n"),
     ("LC_ALL=POSIX writes the bytes", {"LC_ALL": "POSIX"}, "ab", b"\xba ab  \xba\n"),
-    ("a newer emoji takes one column", {"LC_ALL": "C.UTF-8"}, TEAR,
-     BAR + b" " + TEAR.encode() + b"   " + BAR + b"\n"),
+    ("an emoji of Unicode 13 takes two columns", {"LC_ALL": "C.UTF-8"}, TEAR,
+     BAR + b" " + TEAR.encode() + b"  " + BAR + b"\n"),
 ]
 
 

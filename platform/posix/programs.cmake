@@ -18,7 +18,7 @@ endif()
 
 include(platform/hosted/hosted.cmake)
 add_library(posix_console OBJECT platform/posix/output.cpp platform/posix/text.cpp platform/posix/errors.cpp)
-# Character widths of our own, for a UTF-8 locale the system lacks.
+# Character widths of our own, from one Unicode version, for every build.
 add_library(posix_widths OBJECT platform/posix/widths.cpp)
 add_library(posix_keyboard OBJECT platform/posix/keyboard.cpp platform/posix/job_control.cpp
     platform/posix/signals.cpp platform/posix/terminal.cpp)

@@ -1,9 +1,12 @@
 // Text at a POSIX terminal follows the locale: UTF-8, a single-byte set, or
-// the C locale's bytes as they stand.
+// the C locale's bytes as they stand. Where the locale's name says its set,
+// the name alone decides, by tables of our own, so that every build and
+// every machine, with the locale installed or not, writes the same.
 
 #include "platform/console.h"
 #include "platform/hosted/text_home.h"
 #include "platform/posix/text.h"
+#include "platform/posix/single_byte_table.h"
 #include "platform/posix/widths.h"
 
 #include <climits>
@@ -13,12 +16,12 @@
 
 namespace {
 
-// Neither the asked-for locale nor C.UTF-8 could be had.
-bool own_widths = false;
-
 // Each library call costs a symbol lookup at start (relocations are bound
 // before main), so these few lines are done here instead.
 constexpr const char* locale_variables[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
+
+// The set of our own tables in use, or null where the C library converts.
+const SingleByteSet* own_set = nullptr;
 
 bool same(const char* text, const char* other)
 {
@@ -66,22 +69,60 @@ const char* locale_name(char** environment)
     return "";
 }
 
-// "de_DE.UTF-8", "en_US.utf8@euro": the part after the dot says UTF-8.
-bool names_utf8(const char* name)
+// A codeset as glibc normalizes it to find a locale: letters in lower case
+// and digits, nothing else, and "iso" before one of digits alone, so that
+// "UTF-8", "utf8" and "ISO_8859-1", "88591" are one name each. Empty when
+// it is too long to be one the program knows.
+struct Codeset {
+    char name[sizeof SingleByteSet::name] = {};
+};
+
+Codeset normalized(const char* codeset, char end = '\0')
+{
+    Codeset out;
+    std::size_t length = 0;
+    bool digits_only = true;
+    for (; *codeset != '\0' && *codeset != end; ++codeset) {
+        char c = *codeset;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (!(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9'))
+            continue;
+        digits_only = digits_only && c >= '0' && c <= '9';
+        if (length == sizeof out.name - 1)
+            return Codeset{};
+        out.name[length++] = c;
+    }
+    if (length == 0 || !digits_only)
+        return out;
+    constexpr char iso[] = "iso";
+    if (length + sizeof iso - 1 > sizeof out.name - 1)
+        return Codeset{};
+    Codeset prefixed;
+    for (std::size_t i = 0; i < sizeof iso - 1; ++i)
+        prefixed.name[i] = iso[i];
+    for (std::size_t i = 0; i < length; ++i)
+        prefixed.name[sizeof iso - 1 + i] = out.name[i];
+    return prefixed;
+}
+
+// "de_DE.UTF-8", "en_US.iso885915@euro": the codeset after the dot, or
+// empty where the name has none.
+Codeset named_codeset(const char* name)
 {
     while (*name != '\0' && *name != '.')
         ++name;
-    if (*name == '\0')
-        return false;
-    char codeset[6] = {};
-    std::size_t length = 0;
-    for (++name; *name != '\0' && *name != '@'; ++name) {
-        if (length == sizeof codeset - 1)
-            return false;
-        char const c = *name;
-        codeset[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return *name == '.' ? normalized(name + 1, '@') : Codeset{};
+}
+
+const SingleByteSet* own_table(const Codeset& codeset)
+{
+    constexpr std::size_t set_count = sizeof single_byte_sets / sizeof single_byte_sets[0] - 1;
+    for (std::size_t i = 0; i < set_count; ++i) {
+        if (same(single_byte_sets[i].name, codeset.name))
+            return &single_byte_sets[i];
     }
-    return same(codeset, "utf-8") || same(codeset, "utf8");
+    return nullptr;
 }
 
 // The C locale's set, as glibc and musl name it.
@@ -102,31 +143,78 @@ bool starts_longer_character(char byte)
     return std::mbrtowc(&character, &byte, 1, &state) == static_cast<std::size_t>(-2);
 }
 
-CharacterSet utf8_without_locale()
+// The set a codeset names, where the program knows it by its name alone;
+// false where only the C library can tell.
+bool known_set(const Codeset& codeset, CharacterSet& set)
 {
-    own_widths = std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr;
-    return CharacterSet::utf8;
+    if (same(codeset.name, "utf8")) {
+        set = CharacterSet::utf8;
+        return true;
+    }
+    own_set = own_table(codeset);
+    set = CharacterSet::single_byte;
+    return own_set != nullptr;
 }
 
+// Only a name that does not say its set costs a setlocale: reading the
+// locale's files and aliases takes more than the rest of FLANK's run.
 CharacterSet locale_character_set(char** environment)
 {
-    bool const installed = std::setlocale(LC_CTYPE, "") != nullptr;
-    // A UTF-8 locale that is not installed still means a UTF-8 terminal.
-    if (!installed && names_utf8(locale_name(environment)))
-        return utf8_without_locale();
-    const char* const codeset = nl_langinfo(CODESET);
-    if (same(codeset, "UTF-8"))
-        return CharacterSet::utf8;
+    const char* const name = locale_name(environment);
     // With no locale named at all (cron, env -i, a container, ssh without
-    // LANG) the terminal is far likelier UTF-8 than ASCII: musl decides so
-    // too. A locale that could not be had was named, so its name is known.
-    if (installed && is_ascii(codeset) && *locale_name(environment) == '\0')
-        return utf8_without_locale();
+    // LANG) the terminal is far likelier UTF-8 than ASCII: musl decides so too.
+    if (*name == '\0')
+        return CharacterSet::utf8;
+    if (same(name, "C") || same(name, "POSIX"))
+        return CharacterSet::code_page_437;
+    CharacterSet set{};
+    // Installed or not, a locale whose name says its set means a terminal
+    // in that set.
+    if (known_set(named_codeset(name), set))
+        return set;
+    if (std::setlocale(LC_CTYPE, "") == nullptr)
+        return CharacterSet::code_page_437;
+    const char* const codeset = nl_langinfo(CODESET);
+    if (known_set(normalized(codeset), set))
+        return set;
     // The C locale's ASCII keeps its bytes as they stand, and so does a set
     // of more than one byte a character, which takes them as they stand.
     if (is_ascii(codeset) || starts_longer_character(multibyte_lead))
         return CharacterSet::code_page_437;
     return CharacterSet::single_byte;
+}
+
+// The run of own_set that holds byte, or null where its character is the
+// byte's own code point.
+const ByteRun* run_of(unsigned char byte)
+{
+    const ByteRun* const end = byte_runs + own_set[1].first_run;
+    for (const ByteRun* run = byte_runs + own_set->first_run; run != end; ++run) {
+        if (static_cast<unsigned char>(byte - run->first_byte) < run->count)
+            return run;
+    }
+    return nullptr;
+}
+
+int own_set_byte(char32_t character)
+{
+    const ByteRun* const end = byte_runs + own_set[1].first_run;
+    for (const ByteRun* run = byte_runs + own_set->first_run; run != end; ++run) {
+        if (run->first_character != 0 && character - char32_t{run->first_character} < run->count)
+            return run->first_byte + static_cast<int>(character - char32_t{run->first_character});
+    }
+    // A code point of the upper half that no run moved is its own byte.
+    bool const own_byte =
+        character < 0x80 || (character <= 0xFF && run_of(static_cast<unsigned char>(character)) == nullptr);
+    return own_byte ? static_cast<int>(character) : -1;
+}
+
+char32_t own_set_character(unsigned char byte)
+{
+    const ByteRun* const run = run_of(byte);
+    if (run == nullptr)
+        return byte;
+    return run->first_character == 0 ? 0 : char32_t{run->first_character} + static_cast<char32_t>(byte - run->first_byte);
 }
 
 } // namespace
@@ -138,6 +226,8 @@ void learn_console_text(char** environment)
 
 int set_byte(char32_t character)
 {
+    if (own_set != nullptr)
+        return own_set_byte(character);
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     std::size_t const length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
@@ -146,6 +236,8 @@ int set_byte(char32_t character)
 
 char32_t set_character(unsigned char byte)
 {
+    if (own_set != nullptr)
+        return own_set_character(byte);
     char const text = static_cast<char>(byte);
     wchar_t character = 0;
     std::mbstate_t state{};
@@ -156,11 +248,7 @@ char32_t set_character(unsigned char byte)
 
 int character_columns(char32_t character)
 {
-    if (own_widths)
-        return unicode_columns(character);
-    int const columns = wcwidth(static_cast<wchar_t>(character));
-    // Controls and unassigned characters still take their byte's place.
-    return columns < 0 ? 1 : columns;
+    return unicode_columns(character);
 }
 
 void console_end_full_row()

@@ -1,53 +1,37 @@
 #include "platform/posix/widths.h"
 
+#include "platform/posix/width_table.h"
+
+#include <cstddef>
+
 namespace {
 
-struct Range {
-    char32_t first, last;
-};
+constexpr std::uint32_t run_length_mask = (1u << width_run_length_bits) - 1;
 
-// The common blocks only: a character outside them takes one column. Within
-// a block its unassigned code points take the block's width, as the
-// characters a later Unicode puts there are likely to.
-constexpr Range no_column[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
-    {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0900, 0x0902},
-    {0x093C, 0x093C}, {0x0941, 0x0948}, {0x094D, 0x094D}, {0x0E31, 0x0E31}, {0x0E34, 0x0E3A},
-    {0x0E47, 0x0E4E}, {0x1160, 0x11FF}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
-    {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0x302A, 0x302D}, {0x3099, 0x309A},
-    {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xE0100, 0xE01EF},
-};
-
-// Looked up after no_column, which takes the marks out of these blocks. The
-// pictographs take two columns where they show as emoji by default; as text
-// (U+1F321 the thermometer, say), one.
-constexpr Range two_columns[] = {
-    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
-    {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
-    {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
-    {0x1F300, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA},
-    {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440},
-    {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A},
-    {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945},
-    {0x1F947, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
-template <unsigned N>
-bool in(const Range (&ranges)[N], char32_t character)
+// Binary search: the run that starts last at or before character.
+template <std::size_t N>
+bool in(const std::uint32_t (&runs)[N], char32_t character)
 {
-    for (const Range& range : ranges) {
-        if (character >= range.first && character <= range.last)
-            return true;
+    std::size_t low = 0;
+    std::size_t high = N;
+    while (low < high) {
+        std::size_t const middle = low + (high - low) / 2;
+        if ((runs[middle] >> width_run_length_bits) <= character)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return false;
+    if (low == 0)
+        return false;
+    std::uint32_t const run = runs[low - 1];
+    return character - (run >> width_run_length_bits) <= (run & run_length_mask);
 }
 
 } // namespace
 
 int unicode_columns(char32_t character)
 {
-    if (in(no_column, character))
+    if (in(no_column_runs, character))
         return 0;
-    return in(two_columns, character) ? 2 : 1;
+    return in(two_column_runs, character) ? 2 : 1;
 }

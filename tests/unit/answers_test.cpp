@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -95,15 +96,24 @@ protected:
         int key;
         for (const char* at = list.c_str(); std::size_t const length = utf8_console.text_key(at, key); at += length)
             keys.push_back(key);
+        std::vector<int> const every_key = keys;
         if (some && keys.size() > 8) {
             std::vector<int> chosen{keys.back()};
             for (int i = 0; i < 7; ++i)
                 chosen.push_back(keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(random)]);
             keys = chosen;
         }
+        Answers const answers(list.c_str(), utf8_console);
         for (int listed : keys)
-            ASSERT_EQ(answer_status(listed, list.c_str(), utf8_console), searching_status(listed, list.c_str()))
+            ASSERT_EQ(answers.status(listed), searching_status(listed, list.c_str()))
                 << "key " << listed << " in a list of " << list.size() << " bytes";
+        // Keys that are not listed, bytes and characters, among them those
+        // that share a listed one's status.
+        for (int other : {int{'z'}, 0x9F, first_character_key + 0x13F, first_character_key + 0x7FF,
+                          first_character_key + 0x1F601}) {
+            if (std::find(every_key.begin(), every_key.end(), other) == every_key.end())
+                ASSERT_EQ(answers.status(other), not_an_answer) << "key " << other;
+        }
     }
 
     static std::string random_list(std::mt19937& random, const std::vector<std::string>& from, std::size_t length)
@@ -142,7 +152,7 @@ TEST_F(Statuses, EveryByteListedFirst)
     for (char32_t c : {U'\u0100', U'\u0141', U'\u0100', U'\u0400', U'\u20AC'})
         list += utf8(c);
     check(list, random, false);
-    EXPECT_EQ(answer_status(first_character_key + 0x141, list.c_str(), utf8_console), 0x81);
+    EXPECT_EQ(Answers(list.c_str(), utf8_console).status(first_character_key + 0x141), 0x81);
 }
 
 } // namespace

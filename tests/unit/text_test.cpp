@@ -4,7 +4,6 @@
 #include "platform/code_page_437.h"
 #include "keys/utf8.h"
 #include "platform/hosted/text_home.h"
-#include "platform/posix/widths.h"
 #include "tests/fake_console.h"
 
 #include <gtest/gtest.h>
@@ -95,20 +94,6 @@ TEST(CodePage437, StandInsLookLikeTheBoxTheyDraw)
     };
     for (const StandIn& s : stand_ins)
         EXPECT_EQ(code_page_437_stand_in(s.code), s.shown) << int{s.code};
-}
-
-TEST(OwnWidths, CombiningNoneWideTwo)
-{
-    EXPECT_EQ(unicode_columns(U'a'), 1);
-    EXPECT_EQ(unicode_columns(U'\u00E9'), 1);
-    EXPECT_EQ(unicode_columns(U'\u2551'), 1);
-    EXPECT_EQ(unicode_columns(U'\u0301'), 0);
-    EXPECT_EQ(unicode_columns(U'\u200B'), 0);
-    EXPECT_EQ(unicode_columns(U'\u65E5'), 2);
-    EXPECT_EQ(unicode_columns(U'\uAC00'), 2);
-    EXPECT_EQ(unicode_columns(U'\uFF21'), 2);
-    EXPECT_EQ(unicode_columns(U'\U0001F600'), 2);
-    EXPECT_EQ(unicode_columns(U'\uFF61'), 1);  // halfwidth forms stay narrow
 }
 
 class ConsoleText : public ::testing::Test {

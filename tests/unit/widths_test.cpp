@@ -1,46 +1,50 @@
-// The program's own width table, for a UTF-8 terminal whose locale the C
-// library lacks, against the C library's widths in C.UTF-8: every code
-// point the table covers, and each one just outside a range of it.
+// The program's own width table: characters whose width says which rule
+// made it, and the look-up at the edges of every run the table holds.
 
+#include "platform/posix/width_table.h"
 #include "platform/posix/widths.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cwchar>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Beside a range of the table, yet left out of it: the table has the common
-// blocks only, and these start or end a block it leaves out.
-constexpr char32_t left_out[] = {
-    0x08FF,  // the marks of Arabic Extended-A, before Devanagari's
-    0x1B00,  // Balinese's, after the extended combining marks
-    0xA980,  // Javanese's, after Hangul Jamo Extended-A
-    // The hexagrams between the ideographs: two columns to glibc, but one
-    // in Unicode's East Asian widths before its version 16, and at many
-    // terminals still.
-    0x4DC0,
-    0x4DFF,
+struct Width {
+    char32_t character;
+    int columns;
 };
 
-// Whose width Unicode changed, so that C libraries differ by age: the
-// Hangul filler is two columns to glibc 2.36 and none from 2.41 on, which
-// follow Unicode 16 in taking it as a default-ignorable character.
-constexpr char32_t changed_width[] = {0x3164};
-
-template <std::size_t N>
-bool is_among(const char32_t (&characters)[N], char32_t character)
-{
-    for (char32_t c : characters) {
-        if (c == character)
-            return true;
-    }
-    return false;
-}
+const Width widths[] = {
+    {U'a', 1},
+    {U'\u00E9', 1},
+    {U'\u2551', 1},
+    {U'\u00AD', 1},      // the soft hyphen shows as one
+    {U'\u0378', 1},      // unassigned
+    {U'\u0600', 1},      // a prepended mark, shown over the digits after it
+    {U'\u0301', 0},      // a combining mark
+    {U'\u20DD', 0},      // an enclosing one
+    {U'\u200B', 0},      // a format character
+    {U'\uFE0F', 0},      // the emoji variation selector
+    {U'\U000E0001', 0},  // a tag
+    {U'\u1160', 0},      // a Hangul vowel, which joins its syllable
+    {U'\uD7B0', 0},
+    {U'\u1100', 2},      // a Hangul leading consonant
+    {U'\u65E5', 2},
+    {U'\uAC00', 2},
+    {U'\uFF21', 2},      // fullwidth
+    {U'\uFF61', 1},      // halfwidth forms stay narrow
+    {U'\u3248', 1},      // ambiguous: narrow, as outside East Asia
+    {U'\u4DC0', 1},      // the hexagrams are neutral
+    {U'\U0001F600', 2},
+    {U'\U0001F972', 2},  // Unicode 13's emoji
+    {U'\U0001FAE8', 2},  // and Unicode 15's
+    {U'\U0001F321', 1},  // a pictograph shown as text by default
+    {U'\U0001F1E6', 1},  // a lone regional indicator; only a pair is a flag
+    {U'\U0002FFFD', 2},  // unassigned, in the plane kept for ideographs
+    {U'\U0010FFFF', 1},
+};
 
 std::string hex(char32_t character)
 {
@@ -49,44 +53,36 @@ std::string hex(char32_t character)
     return text;
 }
 
-class WidthTable : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = std::setlocale(LC_CTYPE, nullptr);
-        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    }
-
-    void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
-private:
-    std::string saved_;
-};
-
-TEST_F(WidthTable, AgreesWithTheCLibraryInAndJustOutsideEachRange)
+TEST(WidthTable, EachRuleGivesItsWidth)
 {
-    // Outside the table every character takes one column.
-    auto const covered = [](char32_t character) { return unicode_columns(character) != 1; };
-    std::vector<std::string> differ;
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF)
-            continue;
-        int const library = wcwidth(static_cast<wchar_t>(c));
-        // Unassigned in the C library's Unicode, so it has no width: the
-        // table gives a block's gaps the block's width on purpose.
-        if (library < 0)
-            continue;
-        bool const beside = !covered(c) && ((c > 0 && covered(c - 1)) || covered(c + 1));
-        if (!covered(c) && !(beside && !is_among(left_out, c)))
-            continue;
-        if (unicode_columns(c) != library && !is_among(changed_width, c))
-            differ.push_back(hex(c) + ": the table " + std::to_string(unicode_columns(c)) + ", the C library "
-                             + std::to_string(library));
+    for (const Width& w : widths)
+        EXPECT_EQ(unicode_columns(w.character), w.columns) << hex(w.character);
+}
+
+// Every run's first and last code point have its width, and the code points
+// just outside it another, unless the next run of that width starts there.
+template <std::size_t N>
+void check_edges(const std::uint32_t (&runs)[N], int columns)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        char32_t const first = runs[i] >> width_run_length_bits;
+        char32_t const last = first + (runs[i] & ((1u << width_run_length_bits) - 1));
+        EXPECT_EQ(unicode_columns(first), columns) << hex(first);
+        EXPECT_EQ(unicode_columns(last), columns) << hex(last);
+        bool const joined_before = i > 0 && (runs[i - 1] >> width_run_length_bits) +
+                                                    (runs[i - 1] & ((1u << width_run_length_bits) - 1)) + 1 == first;
+        bool const joined_after = i + 1 < N && (runs[i + 1] >> width_run_length_bits) == last + 1;
+        if (first > 0 && !joined_before)
+            EXPECT_NE(unicode_columns(first - 1), columns) << hex(first - 1);
+        if (!joined_after)
+            EXPECT_NE(unicode_columns(last + 1), columns) << hex(last + 1);
     }
-    std::string shown;
-    for (std::size_t i = 0; i < differ.size() && i < 20; ++i)
-        shown += differ[i] + "\n";
-    EXPECT_TRUE(differ.empty()) << differ.size() << " code points differ, among them\n" << shown;
+}
+
+TEST(WidthTable, LooksUpEveryRunToItsEdges)
+{
+    check_edges(no_column_runs, 0);
+    check_edges(two_column_runs, 2);
 }
 
 } // namespace
