@@ -102,7 +102,9 @@ def readme_try(program):
 # are, where said), and the two side bars of code 186 they give.
 UTF8_BARS = "\u2551\u2551\n".encode()
 BYTE_BARS = b"\xba\xba\n"
-LATIN_BARS = b"||\n"
+# Code 186's stand-in, where the set lacks its character (ISO-8859-15 does).
+STAND_IN_BARS = b"||\n"
+LATIN_BARS = STAND_IN_BARS
 LOCALE_NAMES = [
     ({"LC_ALL": "C", "LC_CTYPE": "C.UTF-8"}, BYTE_BARS),  # the manuals' example: LC_ALL comes first
     ({"LC_ALL": "C", "LC_CTYPE": "xx_XX.UTF-8"}, BYTE_BARS),
@@ -121,15 +123,21 @@ LOCALE_NAMES = [
     ({"LANG": "C"}, BYTE_BARS),
     ({"LC_CTYPE": "POSIX"}, BYTE_BARS),
 ]
-# Names that do not say a set the program knows: the C library decides, and
-# glibc, lacking the locale, gives C; musl takes every name as UTF-8.
-C_LIBRARY_NAMES = [{"LANG": "xx_XX"}, {"LANG": "xx_XX.UTF-16"}]
+# A name that says no set: the C library decides, and glibc, lacking the
+# locale, gives C; musl takes every name as UTF-8.
+C_LIBRARY_NAMES = [{"LANG": "xx_XX"}]
+# A set the name says that neither the program nor the C library knows:
+# ASCII alone is sure, and codes go out as stand-ins, never raw bytes.
+UNKNOWN_SET_NAMES = [{"LANG": "xx_XX.UTF-16"}, {"LANG": "xx_XX.CP1250"}, {"LC_ALL": "xx_XX.ARMSCII-8"},
+                     {"LANG": "xx_XX.EUC-JP"}]
 
 
 def locale_names(program):
     results = []
     library_bars = UTF8_BARS if C_LIBRARY == "musl" else BYTE_BARS
-    for variables, expected in LOCALE_NAMES + [(names, library_bars) for names in C_LIBRARY_NAMES]:
+    cases = (LOCALE_NAMES + [(names, library_bars) for names in C_LIBRARY_NAMES]
+             + [(names, STAND_IN_BARS) for names in UNKNOWN_SET_NAMES])
+    for variables, expected in cases:
         env = no_locale_environment(**variables)
         run = subprocess.run([program, "0", "186", "1", "", "1", "186"], stdin=subprocess.DEVNULL, env=env,
                              capture_output=True, timeout=10)

@@ -22,6 +22,9 @@ constexpr const char* locale_variables[] = {"LC_ALL=", "LC_CTYPE=", "LANG="};
 
 // The set of our own tables in use, or null where the C library converts.
 const SingleByteSet* own_set = nullptr;
+// A set the name says that neither we nor the C library know: only ASCII is
+// sure to show as itself, and the rest goes out as stand-ins.
+bool ascii_only = false;
 
 bool same(const char* text, const char* other)
 {
@@ -170,12 +173,22 @@ CharacterSet locale_character_set(char** environment)
     CharacterSet set{};
     // Installed or not, a locale whose name says its set means a terminal
     // in that set.
-    if (known_set(named_codeset(name), set))
+    Codeset const named = named_codeset(name);
+    if (known_set(named, set))
         return set;
-    if (std::setlocale(LC_CTYPE, "") == nullptr)
-        return CharacterSet::code_page_437;
+    bool const says_set = named.name[0] != '\0';
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+        ascii_only = says_set;
+        return says_set ? CharacterSet::single_byte : CharacterSet::code_page_437;
+    }
     const char* const codeset = nl_langinfo(CODESET);
-    if (known_set(normalized(codeset), set))
+    Codeset const given = normalized(codeset);
+    // musl takes every name for UTF-8, the one it names too.
+    if (says_set && same(given.name, "utf8")) {
+        ascii_only = true;
+        return CharacterSet::single_byte;
+    }
+    if (known_set(given, set))
         return set;
     // The C locale's ASCII keeps its bytes as they stand, and so does a set
     // of more than one byte a character, which takes them as they stand.
@@ -226,6 +239,8 @@ void learn_console_text(char** environment)
 
 int set_byte(char32_t character)
 {
+    if (ascii_only)
+        return character < 0x80 ? static_cast<int>(character) : -1;
     if (own_set != nullptr)
         return own_set_byte(character);
     char bytes[MB_LEN_MAX];
@@ -236,6 +251,8 @@ int set_byte(char32_t character)
 
 char32_t set_character(unsigned char byte)
 {
+    if (ascii_only)
+        return byte < 0x80 ? byte : 0;
     if (own_set != nullptr)
         return own_set_character(byte);
     char const text = static_cast<char>(byte);
