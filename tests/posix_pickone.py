@@ -1007,7 +1007,7 @@ def killed_while_stopped(results):
             if shell.read("after.txt") != shell.read("before.txt"):
                 problems.append("terminal modes changed")
             if not shell.shows("Terminated"):
-                problems.append("the shell did not report death by SIGTERM")
+                problems.append(f"the shell did not report death by SIGTERM; its screen: {shell.screen().strip()!r}")
             if shell.read("pid.txt"):
                 pid = int(shell.read("pid.txt"))
         finally:
